@@ -1,0 +1,45 @@
+// The handler object itself: construction, copying, destruction, the live count, Clone and
+// the fragment library path.
+#include "ZYLFileHandler.h"
+
+namespace ZYL::Devices {
+
+int ZYLFileHandler::mNetObjectCount = 0;
+
+ZYLFileHandler::ZYLFileHandler() = default;
+
+ZYLFileHandler::ZYLFileHandler(const ZYLFileHandler& other)
+    : IFileHandler(other), NetObjectCountImpl(other),
+      mFragmentLibraryPath(other.mFragmentLibraryPath), mShaderPaths(other.mShaderPaths),
+      mShaderIncludePaths(other.mShaderIncludePaths), mImagePaths(other.mImagePaths) {}
+
+ZYLFileHandler& ZYLFileHandler::operator=(const ZYLFileHandler& other) {
+    IFileHandler::operator=(other);
+    mFragmentLibraryPath = other.mFragmentLibraryPath;
+    mShaderPaths = other.mShaderPaths;
+    mShaderIncludePaths = other.mShaderIncludePaths;
+    mImagePaths = other.mImagePaths;
+    return *this;
+}
+
+ZYLFileHandler::~ZYLFileHandler() {
+    // The activated directory holds the marker file while its stream is open, and the marker
+    // is delete-on-close: closing it first leaves Clear a directory that it can remove.
+    if (mMarker) {
+        std::fclose(mMarker);
+        mMarker = nullptr;
+    }
+    ZYLFileHandler::Clear();
+}
+
+ZYL::Objects::IClone* ZYLFileHandler::Clone() { return this; }
+
+int ZYLFileHandler::CurObjectCount() const { return mNetObjectCount; }
+int ZYLFileHandler::NetObjectCount() { return mNetObjectCount; }
+void ZYLFileHandler::IncreaseNetObjectCount() { ++mNetObjectCount; }
+void ZYLFileHandler::DecreaseNetObjectCount() { --mNetObjectCount; }
+
+KString ZYLFileHandler::FragmentLibraryPath() { return mFragmentLibraryPath; }
+void ZYLFileHandler::FragmentLibraryPath(const KString& path) { mFragmentLibraryPath = path; }
+
+} // namespace ZYL::Devices

@@ -1,0 +1,101 @@
+#pragma once
+
+// The file-service module: its handler class, the flags of FindFile and its two exports.
+#include <cstdio>
+
+#include "ZYLDevices.h"
+#include "ZYLFileHandlerExport.h"
+#include "ZYLObjects.h"
+
+namespace ZYL::Devices {
+
+// The locations that FindFile searches. The search runs in a fixed order that is not the
+// order of the bits: executable directory, shader paths, shader include paths, image
+// paths, temp root, current directory.
+enum FindFileFlags {
+    FindInCurrentDirectory = 0x01,
+    FindInExeDirectory = 0x02,
+    FindInShaderPaths = 0x04,
+    FindInShaderIncludePaths = 0x08,
+    FindInTempDirectory = 0x10,
+    FindInImagePaths = 0x20,
+};
+
+// The module's file service. Normally one exists: the one that ZYLInitialize registers
+// under "FileHandler". Operations that build on other operations call them virtually on
+// this object, so a derived class that replaces one changes every operation built on it.
+class ZYL_FILEHANDLER_API ZYLFileHandler
+    : public IFileHandler,
+      public ZYL::Objects::NetObjectCountImpl<ZYLFileHandler> {
+public:
+    ZYLFileHandler();
+    // Copies take the fragment library path and the three search-path lists. Temporary
+    // storage has one owner: a copy starts without any, and an assignment keeps the
+    // target's own.
+    ZYLFileHandler(const ZYLFileHandler& other);
+    ZYLFileHandler& operator=(const ZYLFileHandler& other);
+    // Closes the marker stream, runs Clear, then destroys the members.
+    ~ZYLFileHandler() override;
+
+    KString* FindFile(const KString* name, int flags) override;
+    KString* ExeDirectory() override;
+    KString* TempDirectory() override;
+    void ClearTempDirectory() override;
+    KString* CurrentDirectory() override;
+    bool IsDirectory(KString* path) override;
+    bool MakeDirectory(KString* path) override;
+    KString FragmentLibraryPath() override;
+    void FragmentLibraryPath(const KString& path) override;
+    const KString& ShaderPath(int index) const override;
+    void AddShaderPath(const KString& path) override;
+    void RemoveShaderPath(int index) override;
+    int ShaderPathCount() override;
+    const KString& ShaderIncludePath(int index) const override;
+    void AddShaderIncludePath(const KString& path) override;
+    void RemoveShaderIncludePath(int index) override;
+    int ShaderIncludePathCount() override;
+    const KString& ImagePath(int index) const override;
+    void AddImagePath(const KString& path) override;
+    void RemoveImagePath(int index) override;
+    int ImagePathCount() override;
+    bool DeleteDirectory(const KString& path) override;
+    bool DelFile(const KString& path) override;
+    bool TempFileName(KString& name) override;
+    IBinaryIOHandler* NewBinaryIOHandler(KString& path, bool keep) override;
+    bool DoFileCopy(const KString& source, const KString& target) override;
+    void FindFiles(const KString& directory, ListOfStrings& names, bool directories) override;
+    KString* GetActivatedTempDir() override;
+    void RegisterTempFile(const KString& path) override;
+    void UnregisterTempFile(const KString& path) override;
+    void Clear() override;
+    int CurObjectCount() const override;
+
+    // Returns this object itself: everyone who clones the registered handler shares it.
+    ZYL::Objects::IClone* Clone() override;
+
+    // The live count: objects of this class constructed and not yet destroyed.
+    static int NetObjectCount();
+    static void IncreaseNetObjectCount();
+    static void DecreaseNetObjectCount();
+
+private:
+    KString mFragmentLibraryPath;
+    ListOfStrings mShaderPaths;
+    ListOfStrings mShaderIncludePaths;
+    ListOfStrings mImagePaths;
+    KString* mActivatedTempDir = nullptr;
+    ZYL::Objects::ListOfPStrings mTempFiles{ZYL::Objects::ListLifetime::NoLifetime};
+    std::FILE* mMarker = nullptr;
+
+    static int mNetObjectCount;
+};
+
+} // namespace ZYL::Devices
+
+extern "C" {
+// Registers one ZYLFileHandler under "FileHandler" after a version check. True when an entry
+// stands under the name at the end; false on a version conflict or a refused registration.
+ZYL_FILEHANDLER_API bool ZYLInitialize();
+// Removes the entry under "FileHandler"; the factory's answer.
+ZYL_FILEHANDLER_API bool ZYLShutdown();
+}

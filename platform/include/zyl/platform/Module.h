@@ -1,0 +1,30 @@
+#pragma once
+
+namespace zyl::platform {
+
+// A loaded dynamic library (a .dll or .so), unloaded when the holder goes.
+class LoadedModule {
+public:
+    LoadedModule() noexcept = default;
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    ~LoadedModule();
+
+    // Loads the library at the path; false, with a reason in Error(), when it cannot.
+    bool Load(const wchar_t* path) noexcept;
+    // The address of an exported symbol; null when there is none.
+    void* Symbol(const char* name) const noexcept;
+    bool IsLoaded() const noexcept { return mHandle != nullptr; }
+    // The platform's reason for the last failed Load, in UTF-8.
+    const char* Error() const noexcept { return mError; }
+
+private:
+    void* mHandle = nullptr;
+    char mError[256] = {};
+};
+
+// The file name of a library as the build writes it: ZYLFileHandler.dll, libZYLFileHandler.so.
+// The result is a static text.
+const wchar_t* ModuleFileName(const wchar_t* baseName) noexcept;
+
+} // namespace zyl::platform

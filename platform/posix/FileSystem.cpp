@@ -1,0 +1,48 @@
+#include "zyl/platform/FileSystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "SystemPath.h"
+#include "zyl/platform/Text.h"
+
+namespace zyl::platform {
+
+std::uint32_t GetAttributes(const wchar_t* path) noexcept {
+    Utf8Text file;
+    if (!path || !posix::ToSystemPath(path, file))
+        return kNoAttributes;
+    struct stat entry;
+    if (lstat(file.Text(), &entry) != 0)
+        return kNoAttributes;
+    if (S_ISLNK(entry.st_mode)) {
+        // A link to a directory carries the directory bit, as a Windows directory link does.
+        struct stat target;
+        bool directory = stat(file.Text(), &target) == 0 && S_ISDIR(target.st_mode);
+        return kAttributeReparsePoint | (directory ? kAttributeDirectory : 0);
+    }
+    return S_ISDIR(entry.st_mode) ? kAttributeDirectory : kAttributeNormal;
+}
+
+bool ExecutablePath(WideText& out) noexcept {
+    for (std::size_t size = 256; size <= (1u << 16); size *= 2) {
+        auto* buffer = static_cast<char*>(std::malloc(size));
+        if (!buffer)
+            return false;
+        ssize_t length = readlink("/proc/self/exe", buffer, size);
+        if (length >= 0 && static_cast<std::size_t>(length) < size) {
+            bool ok = FromUtf8(buffer, static_cast<std::size_t>(length), out);
+            std::free(buffer);
+            return ok;
+        }
+        std::free(buffer);
+        if (length < 0)
+            return false;
+    }
+    return false;
+}
+
+} // namespace zyl::platform

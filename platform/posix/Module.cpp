@@ -1,0 +1,46 @@
+#include "zyl/platform/Module.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "zyl/platform/Text.h"
+
+namespace zyl::platform {
+
+LoadedModule::~LoadedModule() {
+    if (mHandle)
+        dlclose(mHandle);
+}
+
+bool LoadedModule::Load(const wchar_t* path) noexcept {
+    Utf8Text file;
+    if (!ToUtf8(path, file)) {
+        std::snprintf(mError, sizeof mError, "out of memory");
+        return false;
+    }
+    // RTLD_LOCAL keeps the module's symbols to itself, as a Windows DLL's are.
+    void* handle = dlopen(file.Text(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        std::snprintf(mError, sizeof mError, "%s", reason ? reason : "cannot load");
+        return false;
+    }
+    if (mHandle)
+        dlclose(mHandle);
+    mHandle = handle;
+    return true;
+}
+
+void* LoadedModule::Symbol(const char* name) const noexcept {
+    return mHandle ? dlsym(mHandle, name) : nullptr;
+}
+
+const wchar_t* ModuleFileName(const wchar_t* baseName) noexcept {
+    static thread_local wchar_t name[256];
+    std::swprintf(name, 256, L"lib%ls.so", baseName);
+    return name;
+}
+
+} // namespace zyl::platform

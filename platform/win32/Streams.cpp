@@ -1,0 +1,35 @@
+#include "zyl/platform/Streams.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zyl::platform {
+
+std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
+    if (!path || !mode)
+        return nullptr;
+    // The runtime's own "D" makes the file delete-on-close; the mode passes unchanged.
+    wchar_t wideMode[16] = {};
+    for (int i = 0; mode[i] && i < 15; ++i)
+        wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+    return _wfopen(path, wideMode);
+}
+
+bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
+    if (!path || !*path)
+        return false;
+    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0)
+        return false;
+    auto* buffer = static_cast<wchar_t*>(std::malloc(needed * sizeof(wchar_t)));
+    if (!buffer)
+        return false;
+    DWORD written = GetFullPathNameW(path, needed, buffer, nullptr);
+    bool ok = written != 0 && written < needed && out.Assign(buffer, written);
+    std::free(buffer);
+    return ok;
+}
+
+} // namespace zyl::platform

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "ZYLFileHandler.h"
+#include "support/ModuleFixture.h"
+#include "zyl/platform/FileSystem.h"
+#include "zyl/platform/Module.h"
+
+namespace {
+
+using ZYL::Objects::HeapOperators;
+
+class PluginTest : public zyltest::ModuleFixture {};
+
+std::wstring ModulePath() {
+    zyl::platform::WideText exe;
+    EXPECT_TRUE(zyl::platform::ExecutablePath(exe));
+    std::wstring path = exe.Text();
+    path.erase(path.find_last_of(L"/\\") + 1);
+    return path + zyl::platform::ModuleFileName(L"ZYLFileHandler");
+}
+
+TEST_F(PluginTest, TheModuleExportsBothEntriesUnderPlainNames) {
+    zyl::platform::LoadedModule module;
+    ASSERT_TRUE(module.Load(ModulePath().c_str())) << module.Error();
+    using Entry = bool (*)();
+    auto initialize = reinterpret_cast<Entry>(module.Symbol("ZYLInitialize"));
+    auto shutdown = reinterpret_cast<Entry>(module.Symbol("ZYLShutdown"));
+    ASSERT_NE(initialize, nullptr);
+    ASSERT_NE(shutdown, nullptr);
+    ASSERT_TRUE(initialize());
+    EXPECT_EQ(Registered()->CurObjectCount(), 1);
+    EXPECT_TRUE(shutdown());
+}
+
+TEST_F(PluginTest, TheModulesGlobalOperatorNewStaysInsideIt) {
+    // The module is loaded into this process; had its global operator new replaced the
+    // process's, this plain allocation would come from the host heap.
+    auto live = HeapOperators::LiveCount();
+    auto* plain = new int(7);
+    EXPECT_EQ(HeapOperators::LiveCount(), live);
+    delete plain;
+}
+
+} // namespace

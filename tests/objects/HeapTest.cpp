@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "ZYLObjects.h"
+#include "support/HeapChecked.h"
+
+namespace {
+
+using ZYL::Objects::HeapOperators;
+
+class HeapTest : public zyltest::HeapChecked {};
+
+TEST_F(HeapTest, FailAfterFailsExactlyTheAllocationAfterTheNextN) {
+    HeapOperators::FailAfter(2);
+    void* first = HeapOperators::operator new(8);
+    void* second = HeapOperators::operator new(8);
+    void* third = HeapOperators::operator new(8);
+    void* fourth = HeapOperators::operator new(8);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_NE(fourth, nullptr);
+    for (void* block : {first, second, fourth})
+        HeapOperators::operator delete(block);
+}
+
+TEST_F(HeapTest, NegativeFailAfterNeverFailsAndCountsFollowEachBlock) {
+    HeapOperators::FailAfter(0);
+    HeapOperators::FailAfter(-1);
+    auto live = HeapOperators::LiveCount();
+    auto made = HeapOperators::AllocationCount();
+    void* block = HeapOperators::operator new[](16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(HeapOperators::LiveCount(), live + 1);
+    EXPECT_EQ(HeapOperators::AllocationCount(), made + 1);
+    HeapOperators::operator delete[](block);
+    EXPECT_EQ(HeapOperators::LiveCount(), live);
+}
+
+TEST_F(HeapTest, AllocatorFormAndZYLDeleteUseTheHostHeap) {
+    auto live = HeapOperators::LiveCount();
+    void* block = ::operator new(32, ZYL::Objects::ObjModel::mDefaultAllocator);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(HeapOperators::LiveCount(), live + 1);
+    ZYLDelete(block);
+    EXPECT_EQ(HeapOperators::LiveCount(), live);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "ZYLObjects.h"
+#include "support/HeapChecked.h"
+
+namespace {
+
+using ZYL::Objects::KString;
+using ZYL::Objects::ListLifetime;
+using ZYL::Objects::ListOfPStrings;
+using ZYL::Objects::ListOfStrings;
+
+class ListsTest : public zyltest::HeapChecked {};
+
+TEST_F(ListsTest, StringListKeepsOrderRemovesByIndexAndCopiesElements) {
+    ListOfStrings list;
+    for (int i = 0; i < 20; ++i) // past the first growth
+        ASSERT_TRUE(list.Add(KString(L"p") + i));
+    EXPECT_EQ(list.mCount, 20);
+    EXPECT_TRUE(list.Contains(KString(L"p7")));
+    EXPECT_TRUE(list.RemoveAt(0));
+    EXPECT_FALSE(list.RemoveAt(19));
+    EXPECT_FALSE(list.RemoveAt(-1));
+    EXPECT_EQ(list.mData[0], L"p1");
+    EXPECT_EQ(list.mData[18], L"p19");
+
+    ListOfStrings copy(list);
+    list.Clear();
+    EXPECT_EQ(list.mCount, 0);
+    EXPECT_EQ(copy.mCount, 19);
+    EXPECT_EQ(copy.mData[5], L"p6");
+    copy = copy;
+    EXPECT_EQ(copy.mCount, 19);
+}
+
+TEST_F(ListsTest, PointerListWithoutLifetimeLeavesThePointeesToTheirOwner) {
+    auto* first = new KString(L"a");
+    auto* second = new KString(L"b");
+    {
+        ListOfPStrings list(ListLifetime::NoLifetime);
+        list.Add(first);
+        list.Add(second);
+        EXPECT_TRUE(list.Contains(KString(L"b")));
+        EXPECT_FALSE(list.Contains(KString(L"c")));
+        list.RemoveAt(0);
+        EXPECT_EQ(list.mData[0], second);
+    }
+    EXPECT_EQ(*first, L"a"); // still ours
+    delete first;
+    delete second;
+}
+
+TEST_F(ListsTest, OwningPointerListDeletesWhatLeavesIt) {
+    ListOfPStrings list;
+    list.Add(new KString(L"a"));
+    list.Add(new KString(L"b"));
+    list.RemoveAt(1);
+    EXPECT_EQ(list.mCount, 1);
+    // The fixture's leak check shows that the removed and the remaining strings are freed.
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// zylhost: a host for the file-service module, to try it from a terminal.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+#include "Output.h"
+#include "zyl/platform/Text.h"
+
+namespace zylhost {
+
+std::string Narrow(const std::wstring& text) {
+    zyl::platform::Utf8Text bytes;
+    return zyl::platform::ToUtf8(text.c_str(), bytes) ? std::string(bytes.Text()) : std::string();
+}
+
+std::wstring Widen(const std::string& text) {
+    zyl::platform::WideText units;
+    return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
+                                                                     : std::wstring();
+}
+
+namespace {
+
+const Command kCommands[] = {
+    {"demo", "a tour of the module as a host uses it",
+     "usage: zylhost [--module PATH] demo\n"
+     "Loads the module, registers it, shows each step on one line and shuts it down.\n"
+     "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
+     RunDemo},
+};
+
+void PrintHelp() {
+    std::printf("usage: zylhost [--module PATH] COMMAND [ARGUMENTS]\n"
+                "       zylhost COMMAND --help\n\ncommands:\n");
+    for (const Command& command : kCommands)
+        std::printf("  %-8s %s\n", command.name, command.summary);
+    std::printf("\noptions:\n  --module PATH  load this build of the module instead of the one "
+                "beside zylhost\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
+                "usage\n");
+}
+
+int Main(int argc, char** argv) {
+    GlobalOptions options;
+    int at = 1;
+    while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
+        std::string option = argv[at];
+        if (option == "--help") {
+            PrintHelp();
+            return kDone;
+        }
+        if (option == "--module" && at + 1 < argc) {
+            options.modulePath = Widen(argv[at + 1]);
+            at += 2;
+            continue;
+        }
+        std::fprintf(stderr, "zylhost: unknown option %s (see zylhost --help)\n", argv[at]);
+        return kBadUsage;
+    }
+    if (at >= argc) {
+        std::fprintf(stderr, "zylhost: no command given (see zylhost --help)\n");
+        return kBadUsage;
+    }
+    for (const Command& command : kCommands) {
+        if (std::strcmp(argv[at], command.name) != 0)
+            continue;
+        Arguments arguments;
+        for (int i = at + 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--help") == 0) {
+                std::printf("%s", command.usage);
+                return kDone;
+            }
+            arguments.push_back(Widen(argv[i]));
+        }
+        return command.run(options, arguments);
+    }
+    std::fprintf(stderr, "zylhost: unknown command %s (see zylhost --help)\n", argv[at]);
+    return kBadUsage;
+}
+
+} // namespace
+} // namespace zylhost
+
+int main(int argc, char** argv) { return zylhost::Main(argc, argv); }
