@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ModuleSession.h"
+
 namespace zylhost {
 
 // Exit codes of every command.
@@ -17,13 +19,41 @@ struct GlobalOptions {
 
 using Arguments = std::vector<std::wstring>;
 
+// What a command works with: the options and the module, loaded on first need. One context
+// serves one command line, or every line of a shell.
+class Context {
+public:
+    explicit Context(GlobalOptions options) : mOptions(std::move(options)) {}
+    const GlobalOptions& Options() const { return mOptions; }
+    // The registered handler, loading the module first when needed; null after printing
+    // why it cannot be had.
+    ZYL::Devices::IFileHandler* Handler();
+    ModuleSession& Session() { return mSession; }
+
+private:
+    GlobalOptions mOptions;
+    ModuleSession mSession;
+    bool mTried = false;
+};
+
+// Where a command can be given.
+enum CommandPlace : unsigned { kCommandLine = 1, kShell = 2, kBoth = 3 };
+
 struct Command {
     const char* name;
     const char* summary;
     const char* usage; // the text of COMMAND --help
-    int (*run)(const GlobalOptions& options, const Arguments& arguments);
+    unsigned places;
+    int (*run)(Context& context, const Arguments& arguments);
 };
 
-int RunDemo(const GlobalOptions& options, const Arguments& arguments);
+// Every command, in the order of the help text.
+const std::vector<Command>& AllCommands();
+
+// Prints "zylhost: MESSAGE" to standard error and gives kBadUsage.
+int BadUsage(const std::string& message);
+
+int RunDemo(Context& context, const Arguments& arguments);
+int RunShell(Context& context, const Arguments& arguments);
 
 } // namespace zylhost

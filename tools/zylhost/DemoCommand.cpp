@@ -24,10 +24,10 @@ private:
 
 } // namespace
 
-int RunDemo(const GlobalOptions& options, const Arguments&) {
+int RunDemo(Context& context, const Arguments&) {
     Tour tour;
     ModuleSession session;
-    bool opened = session.Open(options.modulePath);
+    bool opened = session.Open(context.Options().modulePath);
     tour.Step(opened, "load " + Narrow(session.Path()) + ", ZYLInitialize, handler from the class "
                       "factory under \"FileHandler\"" + (opened ? "" : ": " + session.Error()));
     if (opened) {

@@ -20,21 +20,35 @@ std::wstring Widen(const std::string& text) {
                                                                      : std::wstring();
 }
 
-namespace {
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = {
+        {"demo", "a tour of the module as a host uses it",
+         "usage: zylhost [--module PATH] demo\n"
+         "Loads the module, registers it, shows each step on one line and shuts it down.\n"
+         "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
+         kCommandLine, RunDemo},
+        {"shell", "read commands from standard input, one a line, in one process",
+         "usage: zylhost [--module PATH] shell\n"
+         "Runs each line of standard input as a command on one registered handler.\n"
+         "Lines starting with # are skipped; quit or the end of input ends the shell.\n"
+         "Exit code: that of the last command.\n",
+         kCommandLine, RunShell},
+    };
+    return commands;
+}
 
-const Command kCommands[] = {
-    {"demo", "a tour of the module as a host uses it",
-     "usage: zylhost [--module PATH] demo\n"
-     "Loads the module, registers it, shows each step on one line and shuts it down.\n"
-     "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
-     RunDemo},
-};
+namespace {
 
 void PrintHelp() {
     std::printf("usage: zylhost [--module PATH] COMMAND [ARGUMENTS]\n"
                 "       zylhost COMMAND --help\n\ncommands:\n");
-    for (const Command& command : kCommands)
-        std::printf("  %-8s %s\n", command.name, command.summary);
+    for (const Command& command : AllCommands())
+        if (command.places & kCommandLine)
+            std::printf("  %-8s %s\n", command.name, command.summary);
+    std::printf("\nshell commands:\n");
+    for (const Command& command : AllCommands())
+        if (command.places == kShell)
+            std::printf("  %-10s %s\n", command.name, command.summary);
     std::printf("\noptions:\n  --module PATH  load this build of the module instead of the one "
                 "beside zylhost\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
                 "usage\n");
@@ -61,8 +75,8 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "zylhost: no command given (see zylhost --help)\n");
         return kBadUsage;
     }
-    for (const Command& command : kCommands) {
-        if (std::strcmp(argv[at], command.name) != 0)
+    for (const Command& command : AllCommands()) {
+        if (!(command.places & kCommandLine) || std::strcmp(argv[at], command.name) != 0)
             continue;
         Arguments arguments;
         for (int i = at + 1; i < argc; ++i) {
@@ -72,7 +86,8 @@ int Main(int argc, char** argv) {
             }
             arguments.push_back(Widen(argv[i]));
         }
-        return command.run(options, arguments);
+        Context context(options);
+        return command.run(context, arguments);
     }
     std::fprintf(stderr, "zylhost: unknown command %s (see zylhost --help)\n", argv[at]);
     return kBadUsage;

@@ -1,0 +1,21 @@
+#include <cstdio>
+
+#include "Commands.h"
+
+namespace zylhost {
+
+ZYL::Devices::IFileHandler* Context::Handler() {
+    if (!mTried) {
+        mTried = true;
+        if (!mSession.Open(mOptions.modulePath))
+            std::fprintf(stderr, "zylhost: %s\n", mSession.Error().c_str());
+    }
+    return mSession.Handler();
+}
+
+int BadUsage(const std::string& message) {
+    std::fprintf(stderr, "zylhost: %s\n", message.c_str());
+    return kBadUsage;
+}
+
+} // namespace zylhost
