@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "Output.h"
+#include "ZYLDevices.h"
 #include "zyl/platform/Text.h"
 
 namespace zylhost {
@@ -17,7 +18,7 @@ std::string Narrow(const std::wstring& text) {
 std::wstring Widen(const std::string& text) {
     zyl::platform::WideText units;
     return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
-                                                                     : std::wstring();
+                                                                    : std::wstring();
 }
 
 const std::vector<Command>& AllCommands() {
@@ -50,7 +51,8 @@ void PrintHelp() {
         if (command.places == kShell)
             std::printf("  %-10s %s\n", command.name, command.summary);
     std::printf("\noptions:\n  --module PATH  load this build of the module instead of the one "
-                "beside zylhost\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
+                "beside zylhost\n  --temp-root DIR  use DIR as the application's temporary "
+                "directory\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
                 "usage\n");
 }
 
@@ -65,6 +67,16 @@ int Main(int argc, char** argv) {
         }
         if (option == "--module" && at + 1 < argc) {
             options.modulePath = Widen(argv[at + 1]);
+            at += 2;
+            continue;
+        }
+        if (option == "--temp-root" && at + 1 < argc) {
+            // The application's temporary directory, through the device library; the module
+            // joins names to it directly, so it gets its final separator here.
+            std::wstring root = Widen(argv[at + 1]);
+            if (!root.empty() && root.back() != L'/' && root.back() != L'\\')
+                root += L'/';
+            ZYL::Devices::Sys::SetApplicationTempDirectory(ZYL::Objects::KString(root.c_str()));
             at += 2;
             continue;
         }
@@ -96,4 +108,6 @@ int Main(int argc, char** argv) {
 } // namespace
 } // namespace zylhost
 
-int main(int argc, char** argv) { return zylhost::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return zylhost::Main(argc, argv);
+}
