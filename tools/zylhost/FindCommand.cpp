@@ -11,17 +11,18 @@ namespace {
 
 using ZYL::Devices::FindFileStage;
 using ZYL::Devices::IFindFileObserver;
-using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 
 // ExplainFindFile is a plain member of the handler class, not an operation of the
 // interface. A host linked against the module binds to it by this exported name; the tool
 // loads the module as a plug-in and looks the same name up. Its type is the member's own
-// with the object first, as both platforms' calling conventions pass it.
+// with the object first, as both platforms' calling conventions pass it; the object is
+// given as its IFileHandler view, the first base, which is where the handler begins.
 constexpr const char* kExplainSymbol =
     "_ZN3ZYL7Devices14ZYLFileHandler15ExplainFindFileEPKNS_7Objects7KStringEiPNS0_"
     "17IFindFileObserverE";
-using ExplainFindFile = KString* (*)(ZYLFileHandler*, const KString*, int, IFindFileObserver*);
+using ExplainFindFile = KString* (*)(ZYL::Devices::IFileHandler*, const KString*, int,
+                                     IFindFileObserver*);
 
 struct Location {
     const char* word; // as --in and the explanation name it
