@@ -71,7 +71,8 @@ TEST_F(HandlerTest, CopiesTakeThePathsAndTheListsEntryByEntry) {
     ASSERT_EQ(target.ShaderPathCount(), 1);
     EXPECT_EQ(target.ShaderPath(0), L"D:/shaders/");
     EXPECT_EQ(target.ImagePathCount(), 1);
-    target = target;
+    ZYLFileHandler& same = target;
+    target = same; // self-assignment keeps the lists
     EXPECT_EQ(target.ShaderPathCount(), 1);
 }
 
