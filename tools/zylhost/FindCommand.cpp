@@ -168,11 +168,10 @@ int RunFind(Context& context, const Arguments& arguments) {
     SearchPaths paths(*handler, request);
     KString name(request.name.c_str());
     PrintingObserver observer;
-    // The module registers its own handler class under "FileHandler": the one that
-    // exports ExplainFindFile.
-    KString* found =
-        explain ? explain(static_cast<ZYLFileHandler*>(handler), &name, request.flags, &observer)
-                : handler->FindFile(&name, request.flags);
+    // The module registers its own handler class under "FileHandler", the class whose
+    // member ExplainFindFile is.
+    KString* found = explain ? explain(handler, &name, request.flags, &observer)
+                             : handler->FindFile(&name, request.flags);
     if (!found)
         return kNotDone;
     std::printf("%s\n", Narrow(found->ToChars()).c_str());
