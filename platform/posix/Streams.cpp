@@ -52,7 +52,8 @@ TemporaryFile* NewTemporaryFile(const char* path) {
 
 // True while the path still names the regular file that the descriptor holds open. The
 // Windows runtime deletes the very file that it opened; by name we may delete only that
-// one, never a file that has since been put in its place, nor a device or a pipe.
+// one, never a file that has since been put in its place, nor a device or a pipe. A name
+// that is a link to the file passes, and unlink then removes the link, not its target.
 bool PathNamesOpenFile(const TemporaryFile& file) {
     struct stat opened, named;
     return fstat(file.fd, &opened) == 0 && stat(file.path, &named) == 0 &&
