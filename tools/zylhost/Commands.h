@@ -67,6 +67,14 @@ int BadUsage(const std::string& message);
 int RunDemo(Context& context, const Arguments& arguments);
 int RunShell(Context& context, const Arguments& arguments);
 
+// The file-system commands (FileCommands.cpp), on the command line and in the shell.
+int RunDirs(Context& context, const Arguments& arguments);
+int RunList(Context& context, const Arguments& arguments);
+int RunMakeDirectory(Context& context, const Arguments& arguments);
+int RunRemoveTree(Context& context, const Arguments& arguments);
+int RunRemove(Context& context, const Arguments& arguments);
+int RunCopy(Context& context, const Arguments& arguments);
+
 // The shell's stream commands (StreamCommands.cpp): one binary stream at a time.
 int RunStreamOpen(Context& context, const Arguments& arguments);
 int RunStreamWrite(Context& context, const Arguments& arguments);
