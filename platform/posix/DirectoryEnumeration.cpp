@@ -23,6 +23,15 @@ bool HasWildcards(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
 
+// Steps past one character of a UTF-8 name, its lead byte and its continuation bytes, so
+// that "?" takes one character as it takes one unit of a Windows name.
+const char* NextCharacter(const char* p) {
+    ++p;
+    while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80)
+        ++p;
+    return p;
+}
+
 // Whether the name matches the pattern by the Windows rules: "*" any run, "?" one character.
 bool Matches(const char* pattern, const char* name) {
     const char* star = nullptr; // where the last "*" was, to retry from
@@ -31,12 +40,15 @@ bool Matches(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || *pattern == *name) {
+        } else if (*pattern == '?') {
+            ++pattern;
+            name = NextCharacter(name);
+        } else if (*pattern == *name) {
             ++pattern;
             ++name;
         } else if (star) {
             pattern = star + 1;
-            name = ++resume;
+            name = resume = NextCharacter(resume);
         } else {
             return false;
         }
