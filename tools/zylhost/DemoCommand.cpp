@@ -54,7 +54,7 @@ std::string Found(const OwnedString& path) {
     return path ? Narrow(Text(path.get())) : "nothing";
 }
 
-void SearchSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
+void SearchSteps(Tour& tour, Context& context, IFileHandler& files, const std::wstring& scratch) {
     files.AddShaderPath(KString((scratch + L"shaders").c_str()));
     files.AddShaderIncludePath(KString((scratch + L"include").c_str()));
     files.AddImagePath(KString((scratch + L"images").c_str()));
@@ -73,6 +73,9 @@ void SearchSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
     tour.Step(found != nullptr, "FindFile sky.png in the image paths: " + Found(found));
     found.reset(files.FindFile(&image, ZYL::Devices::FindInShaderPaths));
     tour.Step(!found, "FindFile sky.png in the shader paths only: " + Found(found));
+    std::printf("       why: zylhost find sky.png --in shader,image --explain\n");
+    tour.Step(RunFind(context, {L"sky.png", L"--in", L"shader,image", L"--explain"}) == kDone,
+              "explained: the shader paths were tried first, the image path held it");
 }
 
 void FileSystemSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
@@ -163,7 +166,7 @@ int RunDemo(Context& context, const Arguments& arguments) {
     ZYL::Devices::Sys::SetApplicationTempDirectory(KString(tempRoot.c_str()));
 
     ModuleSession& session = context.Session();
-    bool opened = session.Open(context.Options().modulePath);
+    bool opened = context.Handler() != nullptr;
     tour.Step(opened, "load " + Narrow(session.Path()) +
                           ", ZYLInitialize, the handler from the class factory under "
                           "\"FileHandler\"" +
@@ -190,7 +193,7 @@ int RunDemo(Context& context, const Arguments& arguments) {
                      WriteThroughModule(files, scratch + L"images/sky.png", "png");
         tour.Step(wrote, "wrote a shader, an include and an image through kept streams");
 
-        SearchSteps(tour, files, scratch);
+        SearchSteps(tour, context, files, scratch);
         FileSystemSteps(tour, files, scratch);
         TempSteps(tour, files, scratch);
         StreamSteps(tour, files, scratch);
