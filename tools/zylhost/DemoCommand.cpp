@@ -156,11 +156,15 @@ int RunDemo(Context& context, const Arguments& arguments) {
     if (!arguments.empty())
         return BadUsage("demo takes no arguments");
     Tour tour;
+    // The scratch directory lies in the temporary directory that --temp-root gave, else in
+    // the system's; the tour's own temp root lies inside it.
+    OwnedString given(ZYL::Devices::Sys::ApplicationTempDirectory());
     std::error_code error;
+    fs::path parent =
+        given && !given->IsEmpty() ? fs::path(Text(given.get())) : fs::temp_directory_path(error);
     fs::path scratchPath =
-        fs::temp_directory_path(error) /
-        ("zylhost-demo-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        parent / ("zylhost-demo-" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::wstring scratch = scratchPath.generic_wstring() + L"/";
     std::wstring tempRoot = scratch + L"temp/";
     ZYL::Devices::Sys::SetApplicationTempDirectory(KString(tempRoot.c_str()));
@@ -211,7 +215,7 @@ int RunDemo(Context& context, const Arguments& arguments) {
         }
         tour.Step(left == 0, "the sweep root holds " + std::to_string(left) + " entries");
     }
-    ZYL::Devices::Sys::SetApplicationTempDirectory(KString());
+    ZYL::Devices::Sys::SetApplicationTempDirectory(given ? *given : KString());
     fs::remove_all(scratchPath, error);
     tour.Step(!fs::exists(scratchPath), "removed the scratch directory; nothing is left behind");
     std::printf("%s\n",
