@@ -56,4 +56,12 @@ int BadUsage(const std::string& message);
 int RunDemo(Context& context, const Arguments& arguments);
 int RunShell(Context& context, const Arguments& arguments);
 
+// Temporary storage (TempCommands.cpp).
+int RunSweep(Context& context, const Arguments& arguments);
+int RunTempDir(Context& context, const Arguments& arguments);
+int RunTempFile(Context& context, const Arguments& arguments);
+int RunRegister(Context& context, const Arguments& arguments);
+int RunUnregister(Context& context, const Arguments& arguments);
+int RunClear(Context& context, const Arguments& arguments);
+
 } // namespace zylhost
