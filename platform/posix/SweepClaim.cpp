@@ -12,15 +12,14 @@
 namespace zyl::platform {
 namespace {
 
-// The marker in the directory, opened to be locked; invalid when there is none that a live
-// owner could hold: missing, a link, or no regular file (a FIFO must not block the sweep).
-posix::ScopedDescriptor OpenMarker(int directory, const char* name) {
-    posix::ScopedDescriptor marker(
-        openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// Opens the marker in the directory into the holder, to be locked; leaves the holder empty
+// when there is none that a live owner could hold: missing, a link, or no regular file (a
+// FIFO must not block the sweep).
+void OpenMarker(int directory, const char* name, posix::ScopedDescriptor& marker) {
+    marker.Reset(openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat entry;
     if (marker.IsValid() && (fstat(marker.Get(), &entry) != 0 || !S_ISREG(entry.st_mode)))
         marker.Reset();
-    return marker;
 }
 
 } // namespace
@@ -49,7 +48,8 @@ bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool)
 
     // Every live owner holds its marker locked, shared; an exclusive lock is refused while
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
-    posix::ScopedDescriptor held(OpenMarker(opened.Get(), marker.Text()).Release());
+    posix::ScopedDescriptor held;
+    OpenMarker(opened.Get(), marker.Text(), held);
     if (!held.IsValid())
         held.Reset(opened.Release());
     if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0)
