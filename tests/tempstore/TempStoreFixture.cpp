@@ -1,8 +1,10 @@
 #include "tempstore/TempStoreFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
+
+#include "zyl/platform/FileTimes.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zyltest {
 namespace fs = std::filesystem;

@@ -65,8 +65,10 @@ private:
     std::wstring mTempRoot;
 };
 
-// Sets a directory's last write an hour back, past the sweep's grace period.
+// Sets a directory's last write an hour back, past the sweep's grace period; Backdate
+// fails the test when it cannot, BackdateQuietly says so.
 void Backdate(const std::filesystem::path& directory);
+bool BackdateQuietly(const std::filesystem::path& directory);
 
 // The path as the file system's functions take it; the handler's paths mix "/" and "\",
 // which POSIX reads as one separator.
