@@ -19,10 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Link the compiler runtimes statically so that an exe or DLL runs on its own: nobody has
 # to copy libgcc_s_seh-1.dll, libstdc++-6.dll or libwinpthread-1.dll next to it.
-# winpthread goes in whole, because libstdc++ and libgcc reference it only after the
-# point where the linker would otherwise have pulled it in.
-set(ZYL_MINGW_STATIC_RUNTIME
-    "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive")
+# -static takes every runtime from its archive; system DLLs still come through their import
+# libraries. (Pulling winpthread in with --whole-archive would also drag its own version
+# resource into every DLL, ahead of the module's.)
+set(ZYL_MINGW_STATIC_RUNTIME "-static")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${ZYL_MINGW_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ZYL_MINGW_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ZYL_MINGW_STATIC_RUNTIME}")

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 namespace zyl::platform {
@@ -29,6 +30,31 @@ void* LoadedModule::Symbol(const char* name) const noexcept {
     if (!mHandle)
         return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(mHandle), name));
+}
+
+bool LibraryFileVersion(const wchar_t* path, int version[4]) noexcept {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0)
+        return false;
+    void* data = std::malloc(size);
+    if (!data)
+        return false;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    bool found = GetFileVersionInfoW(path, 0, size, data) &&
+                 VerQueryValueW(data, L"\\", reinterpret_cast<void**>(&info), &length) && info &&
+                 length >= sizeof *info;
+    if (found) {
+        version[0] = HIWORD(info->dwFileVersionMS);
+        version[1] = LOWORD(info->dwFileVersionMS);
+        version[2] = HIWORD(info->dwFileVersionLS);
+        version[3] = LOWORD(info->dwFileVersionLS);
+        found = info->dwFileVersionMS == info->dwProductVersionMS &&
+                info->dwFileVersionLS == info->dwProductVersionLS;
+    }
+    std::free(data);
+    return found;
 }
 
 const wchar_t* ModuleFileName(const wchar_t* baseName) noexcept {

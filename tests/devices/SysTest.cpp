@@ -29,6 +29,8 @@ TEST_F(SysTest, AForeignObjectUnderTheNameIsNoFileHandler) {
     ObjModel::Factory()->AddObject(zyltest::FileHandlerName(), new zyltest::ForeignObject(&destroyed));
     EXPECT_EQ(Sys::FileHandler(), nullptr);
     EXPECT_FALSE(destroyed); // looked at, not cloned or taken
+    ObjModel::Factory()->RemoveObject(zyltest::FileHandlerName());
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(SysTest, ApplicationTempDirectoryIsANewCopyEachTime) {

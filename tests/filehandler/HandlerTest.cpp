@@ -71,7 +71,8 @@ TEST_F(HandlerTest, CopiesTakeThePathsAndTheListsEntryByEntry) {
     ASSERT_EQ(target.ShaderPathCount(), 1);
     EXPECT_EQ(target.ShaderPath(0), L"D:/shaders/");
     EXPECT_EQ(target.ImagePathCount(), 1);
-    target = target;
+    ZYLFileHandler& same = target;
+    target = same; // self-assignment keeps the lists
     EXPECT_EQ(target.ShaderPathCount(), 1);
 }
 
@@ -100,12 +101,6 @@ TEST_F(HandlerTest, InstalledHandlerComesBeforeTheRegisteredOne) {
     EXPECT_EQ(Sys::FileHandler(), &installed);
     Sys::InstallFileHandler(nullptr);
     EXPECT_EQ(Sys::FileHandler(), registered);
-}
-
-TEST_F(HandlerTest, OperationsNotYetBuiltGiveTheirFailureResults) {
-    ZYLFileHandler handler;
-    KString name(L"anything");
-    EXPECT_EQ(handler.NewBinaryIOHandler(name, true), nullptr);
 }
 
 } // namespace

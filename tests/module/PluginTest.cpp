@@ -32,6 +32,18 @@ TEST_F(PluginTest, TheModuleExportsBothEntriesUnderPlainNames) {
     EXPECT_TRUE(shutdown());
 }
 
+TEST_F(PluginTest, TheModuleCarriesItsVersionAsFileAndProductVersion) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "version resources are a Windows matter; POSIX libraries carry none";
+#endif
+    int version[4] = {};
+    ASSERT_TRUE(zyl::platform::LibraryFileVersion(ModulePath().c_str(), version));
+    EXPECT_EQ(version[0], 8);
+    EXPECT_EQ(version[1], 1);
+    EXPECT_EQ(version[2], 401);
+    EXPECT_EQ(version[3], 0);
+}
+
 TEST_F(PluginTest, TheModulesGlobalOperatorNewStaysInsideIt) {
     // The module is loaded into this process; had its global operator new replaced the
     // process's, this plain allocation would come from the host heap.

@@ -29,7 +29,8 @@ TEST_F(ListsTest, StringListKeepsOrderRemovesByIndexAndCopiesElements) {
     EXPECT_EQ(list.mCount, 0);
     EXPECT_EQ(copy.mCount, 19);
     EXPECT_EQ(copy.mData[5], L"p6");
-    copy = copy;
+    ListOfStrings& same = copy;
+    copy = same; // self-assignment keeps the elements
     EXPECT_EQ(copy.mCount, 19);
 }
 

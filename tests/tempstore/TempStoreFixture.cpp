@@ -49,13 +49,29 @@ void ProbeHandler::FindFiles(const KString& directory, ListOfStrings& names, boo
     ZYLFileHandler::FindFiles(directory, names, directories);
 }
 
+bool ProbeHandler::IsCall(const std::string& entry, const std::string& operation) const {
+    std::string prefix = mTag + ":" + operation;
+    return entry.compare(0, prefix.size(), prefix) == 0 &&
+           (entry.size() == prefix.size() || entry[prefix.size()] == ' ');
+}
+
 std::vector<std::string> ProbeHandler::Calls(const std::string& operation) const {
     std::vector<std::string> calls;
-    std::string prefix = mTag + ":" + operation;
     for (const std::string& entry : log)
-        if (entry.compare(0, prefix.size(), prefix) == 0 &&
-            (entry.size() == prefix.size() || entry[prefix.size()] == ' '))
+        if (IsCall(entry, operation))
             calls.push_back(entry);
+    return calls;
+}
+
+std::vector<std::string> ProbeHandler::CallsBefore(const std::string& operation,
+                                                   const std::string& until) const {
+    std::vector<std::string> calls;
+    for (const std::string& entry : log) {
+        if (IsCall(entry, until))
+            break;
+        if (IsCall(entry, operation))
+            calls.push_back(entry);
+    }
     return calls;
 }
 

@@ -33,6 +33,71 @@ const std::vector<Command>& AllCommands() {
          "Lines starting with # are skipped; quit or the end of input ends the shell.\n"
          "Exit code: that of the last command.\n",
          kCommandLine, RunShell},
+        {"dirs", "show the executable, current and temporary directories",
+         "usage: zylhost [--module PATH] dirs\n"
+         "Prints the handler's ExeDirectory, CurrentDirectory and TempDirectory, one a line.\n"
+         "Exit code: 0 when all three were had, 1 otherwise.\n",
+         kBoth, RunDirs},
+        {"ls", "list a directory's subdirectories and other entries",
+         "usage: zylhost [--module PATH] ls DIR [--dirs|--files]\n"
+         "Lists the entries of DIR with FindFiles: subdirectories with a final \"/\" (\".\" and\n"
+         "\"..\" among them), then the other entries; --dirs or --files lists one kind.\n"
+         "Exit code: 0 when DIR is a directory, 1 otherwise.\n",
+         kBoth, RunList},
+        {"mkdir", "make a directory with its missing parents",
+         "usage: zylhost [--module PATH] mkdir PATH\n"
+         "Makes PATH with MakeDirectory, and every missing directory above it.\n"
+         "Exit code: 0 when it was made or stands already, 1 otherwise.\n",
+         kBoth, RunMakeDirectory},
+        {"rmtree", "delete a directory with everything in it",
+         "usage: zylhost [--module PATH] rmtree PATH\n"
+         "Deletes PATH and everything below it with DeleteDirectory. Links inside are\n"
+         "removed as links; what they point to stays.\n"
+         "Exit code: 0 when the directory is gone, 1 otherwise.\n",
+         kBoth, RunRemoveTree},
+        {"rm", "delete one file",
+         "usage: zylhost [--module PATH] rm PATH\n"
+         "Deletes the file PATH with DelFile; a link goes as a link.\n"
+         "Exit code: 0 when it was deleted, 1 otherwise.\n",
+         kBoth, RunRemove},
+        {"cp", "copy one file, replacing the target",
+         "usage: zylhost [--module PATH] cp FROM TO\n"
+         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced.\n"
+         "Exit code: 0 when it was copied, 1 otherwise.\n",
+         kBoth, RunCopy},
+        {"open", "open a binary stream on a file, kept or deleted on close",
+         "usage: open PATH keep|temp\n"
+         "Opens PATH for reading and writing through the handler: an existing file from its\n"
+         "start with its content, else a new empty one. temp deletes the file on close.\n"
+         "The shell holds one stream: opening another closes the first.\n"
+         "Exit code: 0 when a file is open, 1 otherwise.\n",
+         kShell, RunStreamOpen},
+        {"write", "write a text at the stream's position",
+         "usage: write TEXT\n"
+         "Writes the UTF-8 bytes of TEXT (quoted to keep blanks) at the position.\n"
+         "Exit code: 0 when every byte was written, 1 otherwise.\n",
+         kShell, RunStreamWrite},
+        {"seek", "move the stream to an offset from the file's start",
+         "usage: seek N\n"
+         "Moves the position to N bytes from the start of the file.\n"
+         "Exit code: 0 when the stream moved, 1 otherwise.\n",
+         kShell, RunStreamSeek},
+        {"read", "read bytes at the stream's position and show them",
+         "usage: read N\n"
+         "Reads up to N bytes at the position and prints them quoted, other than printable\n"
+         "ASCII as \\xHH.\n"
+         "Exit code: 0 when N bytes were read, 1 when fewer (the end of the file).\n",
+         kShell, RunStreamRead},
+        {"size", "show the length of the stream's file",
+         "usage: size\n"
+         "Prints the file's length in bytes; the position stays where it was.\n"
+         "Exit code: 0 when the stream has a file, 1 otherwise.\n",
+         kShell, RunStreamSize},
+        {"close", "close the stream (a temporary file goes with it)",
+         "usage: close\n"
+         "Closes the stream's file and releases the stream.\n"
+         "Exit code: 0 when a stream was open, 1 otherwise.\n",
+         kShell, RunStreamClose},
         {"sweep", "delete the directories that ended processes left in the sweep root",
          "usage: zylhost [--module PATH] sweep\n"
          "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"

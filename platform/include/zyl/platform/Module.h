@@ -23,6 +23,10 @@ private:
     char mError[256] = {};
 };
 
+// The file version that a library's version resource carries (Windows); false where the
+// library has none, and always on POSIX, whose libraries carry no such resource.
+bool LibraryFileVersion(const wchar_t* path, int version[4]) noexcept;
+
 // The file name of a library as the build writes it: ZYLFileHandler.dll, libZYLFileHandler.so.
 // The result is a static text.
 const wchar_t* ModuleFileName(const wchar_t* baseName) noexcept;
