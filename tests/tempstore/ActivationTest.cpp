@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "support/Wine.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -103,6 +104,9 @@ TEST_F(ActivationTest, ADirectoryMovedFromOutsideIsReplacedAndItsOldMarkerClosed
     EXPECT_EQ(FsPath(file.ToChars()).parent_path(), FsPath(second).parent_path());
 
     // The old marker, closed, protects the moved directory no more.
+    if (RunningUnderWine())
+        GTEST_SKIP() << "wine deletes a delete-on-close file by the path that it was opened "
+                        "with, so a marker moved with its directory stays";
     Backdate(moved);
     handler.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(moved));

@@ -33,12 +33,6 @@ std::wstring Wide(const char* text) {
     return wide.Text();
 }
 
-bool BackdateQuietly(const fs::path& directory) {
-    std::error_code error;
-    fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-    return !error;
-}
-
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;

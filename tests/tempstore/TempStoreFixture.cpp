@@ -107,11 +107,13 @@ fs::path TempStoreTest::PlantAbandoned(const std::wstring& name,
     return directory;
 }
 
+bool BackdateQuietly(const fs::path& directory) {
+    return zyl::platform::SetLastWriteTime(directory.wstring().c_str(),
+                                           zyl::platform::CalendarTimeSeconds() - 3600);
+}
+
 void Backdate(const fs::path& directory) {
-    std::error_code error;
-    fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-    EXPECT_FALSE(error) << "cannot backdate " << Show(directory.wstring()) << ": "
-                        << error.message();
+    EXPECT_TRUE(BackdateQuietly(directory)) << "cannot backdate " << Show(directory.wstring());
 }
 
 fs::path FsPath(const std::wstring& path) {
