@@ -24,7 +24,7 @@ using ZYL::Devices::Sys;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 
-constexpr int kWorkerRounds = 12;
+constexpr int kWorkerRounds = 40;
 constexpr int kHolderWaitSteps = 1200; // of 100 ms: the test kills the holder long before
 
 std::wstring Wide(const char* text) {

@@ -101,7 +101,8 @@ const std::vector<Command>& AllCommands() {
         {"sweep", "delete the directories that ended processes left in the sweep root",
          "usage: zylhost [--module PATH] sweep\n"
          "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
-         "owner has ended, and prints how many it removed.\n"
+         "owner has ended and that nothing wrote to for 10 seconds, and prints how many it\n"
+         "removed.\n"
          "Exit code: 0 when the sweep ran, 1 when there is no handler or temp root.\n",
          kBoth, RunSweep},
         {"tempdir", "the activated directory, made with its marker when needed",
