@@ -46,7 +46,7 @@ bool Matches(const char* pattern, const char* name) {
     return *pattern == 0;
 }
 
-// The attribute word of a stat answer, for an entry that lstat described.
+// The attribute word of an entry that lstat described; name is relative to directory.
 std::uint32_t AttributesOf(int directory, const char* name, const struct stat& entry) {
     if (S_ISLNK(entry.st_mode)) {
         struct stat target;
@@ -165,11 +165,9 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
     if (!HasWildcards(state->match)) {
         // A plain name is one entry or none: one lookup of the entry itself, without
         // following a final link, so a dangling link counts as an entry.
-        posix::ScopedDescriptor parent(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat entry;
-        if (!parent.IsValid() ||
-            fstatat(parent.Get(), state->match, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !state->Yield(state->match, AttributesOf(parent.Get(), state->match, entry))) {
+        if (fstatat(AT_FDCWD, bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !state->Yield(state->match, AttributesOf(AT_FDCWD, bytes.Text(), entry))) {
             End();
             return EnumerationStart::Failed;
         }
