@@ -1,6 +1,7 @@
 #include "zyl/platform/Streams.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -122,6 +123,10 @@ std::FILE* OpenTemporary(const char* path, const char* mode) {
         std::free(file);
         return nullptr;
     }
+    // A killed process never runs the close hook, so its file stays behind; the shared lock,
+    // which the system drops with the process however it ends, tells others that the file is
+    // still in use. A file that someone holds locked exclusively opens without it.
+    flock(file->fd, LOCK_SH | LOCK_NB);
     // fopencookie takes the mode's letters but "D"; the cookie stream keeps its own buffer,
     // so data passes through one buffer as with a plain stream.
     char cookieMode[8] = {};

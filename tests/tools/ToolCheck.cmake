@@ -27,12 +27,16 @@ endfunction()
 
 file(WRITE "${SCRATCH}/input" "")
 
-# Help for the tool and for every command.
+# Help for the tool and for every command, and for the shell's own commands.
 zylhost(0 --help)
+set(help "${output}")
 foreach(command demo dirs find ls mkdir rmtree rm cp sweep shell)
-  expect_match("${output}" "\n  ${command} " "--help lists ${command}")
+  expect_match("${help}" "\n  ${command} " "--help lists ${command}")
   zylhost(0 ${command} --help)
   expect_match("${output}" "usage: zylhost" "${command} --help")
+endforeach()
+foreach(command open write seek read size close tempdir tempfile register unregister clear)
+  expect_match("${help}" "\n  ${command} " "--help lists the shell's ${command}")
 endforeach()
 
 # Wrong usage: exit 2 with one line on standard error.
@@ -46,7 +50,7 @@ zylhost(1 ls missing-directory)
 zylhost(1 rm missing-file)
 zylhost(1 rmtree missing-directory)
 zylhost(1 cp missing-file copy)
-expect_match("${errors}" "." "cp of a missing file says why")
+expect_match("${output}${errors}" "cannot copy" "cp of a missing file says why")
 zylhost(1 --module "${SCRATCH}/no-such-module" dirs)
 
 # The tour leaves nothing behind in the temporary directory it works in.

@@ -84,4 +84,12 @@ int RunStreamRead(Context& context, const Arguments& arguments);
 int RunStreamSize(Context& context, const Arguments& arguments);
 int RunStreamClose(Context& context, const Arguments& arguments);
 
+// Temporary storage (TempCommands.cpp).
+int RunSweep(Context& context, const Arguments& arguments);
+int RunTempDir(Context& context, const Arguments& arguments);
+int RunTempFile(Context& context, const Arguments& arguments);
+int RunRegister(Context& context, const Arguments& arguments);
+int RunUnregister(Context& context, const Arguments& arguments);
+int RunClear(Context& context, const Arguments& arguments);
+
 } // namespace zylhost

@@ -13,6 +13,8 @@
 #include "Output.h"
 #include "ZYLFileHandler.h"
 #include "ZYLObjects.h"
+#include "zyl/platform/FileTimes.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zylhost {
 namespace {
@@ -37,7 +39,12 @@ private:
     bool mAllOk = true;
 };
 
-bool Exists(const std::wstring& path) {
+// The module reads "\" as a separator on every platform (activated directories hold one);
+// the standard library does so on Windows only.
+bool Exists(std::wstring path) {
+    for (wchar_t& unit : path)
+        if (unit == L'\\')
+            unit = L'/';
     std::error_code error;
     return fs::exists(fs::symlink_status(fs::path(path), error));
 }
@@ -99,7 +106,8 @@ void FileSystemSteps(Tour& tour, IFileHandler& files, const std::wstring& scratc
               "DeleteDirectory tree with everything in it");
 }
 
-void TempSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
+// Gives the activated directory that Clear let go of.
+std::wstring TempSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
     OwnedString active(files.GetActivatedTempDir());
     tour.Step(active && Exists(Text(active.get()) + L"wip"),
               "GetActivatedTempDir: " + Found(active) + " with its marker wip");
@@ -114,8 +122,18 @@ void TempSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
     files.RegisterTempFile(KString(outside.c_str()));
     files.RegisterTempFile(KString((scratch + L"./registered.tmp").c_str())); // the same file
     files.Clear();
-    tour.Step(!Exists(outside) && active && !Exists(Text(active.get())),
-              "RegisterTempFile, Clear: the registered file and the activated directory are gone");
+    tour.Step(!Exists(outside), "RegisterTempFile twice in two spellings, Clear: the file is gone");
+    // Clear runs while the marker is still open. POSIX removes the directory all the same;
+    // Windows keeps it until the marker closes, and the next sweep takes it then.
+    std::wstring released = Text(active.get());
+    OwnedString next(files.GetActivatedTempDir());
+    bool waiting = next && Text(next.get()) != released && Exists(released);
+    tour.Step(next && Exists(Text(next.get()) + L"wip"),
+              "after Clear the next activation makes a directory and marker anew: " + Found(next) +
+                  (waiting ? " (the old one waits for the sweep)" : ""));
+    if (next && Text(next.get()) == released)
+        released.clear(); // the same name drawn again: the released directory is the live one
+    return released;
 }
 
 void StreamSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
@@ -135,7 +153,8 @@ void StreamSteps(Tour& tour, IFileHandler& files, const std::wstring& scratch) {
               "Close: kept.bin stays, temporary.bin is gone");
 }
 
-void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot) {
+void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot,
+                const std::wstring& released) {
     OwnedString live(files.GetActivatedTempDir());
     // An abandoned directory, as a process that ended without cleaning up leaves one: no
     // marker, and older than the grace period that protects a directory being set up.
@@ -143,11 +162,15 @@ void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot) {
     std::error_code error;
     fs::create_directories(abandoned, error);
     std::ofstream(abandoned / "left.tmp") << "left behind";
-    fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::minutes(5),
-                        error);
+    std::int64_t longAgo = zyl::platform::CalendarTimeSeconds() - 300;
+    zyl::platform::SetLastWriteTime(abandoned.wstring().c_str(), longAgo);
+    if (!released.empty() && Exists(released))
+        zyl::platform::SetLastWriteTime(released.c_str(), longAgo);
     files.ClearTempDirectory();
-    tour.Step(!fs::exists(abandoned) && live && Exists(Text(live.get()) + L"wip"),
-              "ClearTempDirectory removes a planted abandoned directory; the live one stays");
+    tour.Step(!fs::exists(abandoned) && (released.empty() || !Exists(released)) && live &&
+                  Exists(Text(live.get()) + L"wip"),
+              "ClearTempDirectory removes a planted abandoned directory and the one Clear let "
+              "go; the live one stays");
 }
 
 } // namespace
@@ -199,9 +222,9 @@ int RunDemo(Context& context, const Arguments& arguments) {
 
         SearchSteps(tour, context, files, scratch);
         FileSystemSteps(tour, files, scratch);
-        TempSteps(tour, files, scratch);
+        std::wstring released = TempSteps(tour, files, scratch);
         StreamSteps(tour, files, scratch);
-        SweepSteps(tour, files, tempRoot);
+        SweepSteps(tour, files, tempRoot, released);
 
         OwnedString live(files.GetActivatedTempDir());
         tour.Step(session.Shutdown() && live && !Exists(Text(live.get())),
