@@ -1,5 +1,6 @@
 // Processes that share one temp root: concurrent sweeps keep live directories whole, and a
-// killed owner's directory goes with the next sweep.
+// killed owner's directory, with the registered files in it, goes with the first sweep after
+// the grace period.
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -10,7 +11,9 @@
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
+#include "zyl/platform/FileTimes.h"
 #include "zyl/platform/Process.h"
+#include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
 namespace zyltest {
@@ -24,20 +27,7 @@ using zyl::platform::ChildProcess;
 constexpr int kWorkers = 4;
 constexpr int kChildMilliseconds = 90 * 1000;
 
-class CrossProcessTest : public TempStoreTest {
-protected:
-    // Starts this test program as a helper child with the arguments after the flag.
-    void StartHelper(ChildProcess& child, std::vector<std::wstring> arguments) {
-        zyl::platform::WideText program;
-        ASSERT_TRUE(zyl::platform::ExecutablePath(program));
-        std::wstring flag(kTempHelperFlag, kTempHelperFlag + sizeof kTempHelperFlag - 1);
-        arguments.insert(arguments.begin(), flag);
-        std::vector<const wchar_t*> texts;
-        for (const std::wstring& argument : arguments)
-            texts.push_back(argument.c_str());
-        ASSERT_TRUE(child.Start(program.Text(), texts.data(), static_cast<int>(texts.size())));
-    }
-};
+using CrossProcessTest = TempStoreTest;
 
 std::wstring FromUtf8(const std::string& text) {
     zyl::platform::WideText wide;
@@ -67,20 +57,22 @@ TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryI
 
     ChildProcess holder;
     fs::path ready = FsPath(At(L"holder-ready"));
-    StartHelper(holder, {L"holder", TempRoot(), ready.wstring()});
+    ASSERT_TRUE(StartHelper(holder, {L"holder", TempRoot(), ready.wstring()}));
     ASSERT_TRUE(AwaitFile(ready, std::chrono::seconds(60))) << "the holder never got ready";
     std::ifstream lines(ready);
-    std::string directoryText, fileText;
+    std::string directoryText, fileText, nestedText;
     std::getline(lines, directoryText);
     std::getline(lines, fileText);
+    std::getline(lines, nestedText);
     fs::path heldDirectory = FsPath(FromUtf8(directoryText));
     fs::path heldFile = FsPath(FromUtf8(fileText));
+    fs::path nestedFile = FsPath(FromUtf8(nestedText));
     Backdate(heldDirectory);
 
     std::unique_ptr<ChildProcess> workers[kWorkers];
     for (auto& worker : workers) {
         worker = std::make_unique<ChildProcess>();
-        StartHelper(*worker, {L"worker", TempRoot()});
+        ASSERT_TRUE(StartHelper(*worker, {L"worker", TempRoot()}));
     }
     for (int i = 0; i < kWorkers; ++i) {
         SCOPED_TRACE("worker " + std::to_string(i));
@@ -92,13 +84,21 @@ TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryI
     EXPECT_FALSE(fs::exists(SweepRoot() / L"abandoned-flat"));
     EXPECT_FALSE(fs::exists(SweepRoot() / L"abandoned-deep"));
 
-    // Killed, the holder cannot close its marker; its directory waits for the next sweep.
+    // Killed, the holder can neither close its marker nor release its registered files; its
+    // directory waits for the first sweep after the grace period, which takes them all.
     ASSERT_TRUE(holder.Kill());
     ASSERT_TRUE(fs::exists(heldDirectory));
-    Backdate(heldDirectory);
+    EXPECT_EQ(ReadText(nestedFile), "nested");
     ZYLFileHandler sweeper;
     Sys::InstallFileHandler(&sweeper);
+    ASSERT_TRUE(zyl::platform::SetLastWriteTime(heldDirectory.wstring().c_str(),
+                                                zyl::platform::CalendarTimeSeconds()));
     sweeper.ClearTempDirectory();
+    EXPECT_EQ(ReadText(heldFile), "held") << "swept within the grace period";
+    Backdate(heldDirectory);
+    sweeper.ClearTempDirectory();
+    EXPECT_FALSE(fs::exists(heldFile));
+    EXPECT_FALSE(fs::exists(nestedFile));
     EXPECT_FALSE(fs::exists(heldDirectory));
     // The workers took their own directories with them when they ended.
     EXPECT_TRUE(SweepRootNames().empty());

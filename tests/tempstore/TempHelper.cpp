@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "tempstore/StressChild.h"
 #include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Text.h"
 
 namespace zyltest {
@@ -85,9 +87,15 @@ int RunHolder(const std::wstring& root, const std::wstring& ready) {
     if (directory.empty() || !handler.TempFileName(name))
         return 1;
     std::ofstream(FsPath(name.ToChars())) << "held";
+    handler.RegisterTempFile(name);
+    // A registered file deeper down, which only the walk of the whole directory reaches.
+    std::wstring nested = directory + L"sub/nested.txt";
+    fs::create_directories(FsPath(directory + L"sub"));
+    std::ofstream(FsPath(nested)) << "nested";
+    handler.RegisterTempFile(KString(nested.c_str()));
     // Written aside and renamed, so the test never reads half a file.
     fs::path part = FsPath(ready + L".part");
-    std::ofstream(part) << Show(directory) << "\n" << Show(name) << "\n";
+    std::ofstream(part) << Show(directory) << "\n" << Show(name) << "\n" << Show(nested) << "\n";
     fs::rename(part, FsPath(ready));
     for (int step = 0; step < kHolderWaitSteps; ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -102,8 +110,24 @@ int RunTempHelper(int argc, char** argv) {
         return RunWorker(Wide(argv[1]));
     if (role == "holder" && argc == 3)
         return RunHolder(Wide(argv[1]), Wide(argv[2]));
-    std::fprintf(stderr, "%s: worker TEMP_ROOT | holder TEMP_ROOT READY\n", kTempHelperFlag);
+    if (role == "stress" && argc == 4)
+        return RunStressChild(Wide(argv[1]), Wide(argv[2]), Wide(argv[3]));
+    std::fprintf(stderr,
+                 "%s: worker TEMP_ROOT | holder TEMP_ROOT READY | stress TEMP_ROOT REPORT STOP\n",
+                 kTempHelperFlag);
     return 2;
+}
+
+bool StartHelper(zyl::platform::ChildProcess& child, std::vector<std::wstring> arguments) {
+    zyl::platform::WideText program;
+    if (!zyl::platform::ExecutablePath(program))
+        return false;
+    std::wstring flag(kTempHelperFlag, kTempHelperFlag + sizeof kTempHelperFlag - 1);
+    arguments.insert(arguments.begin(), flag);
+    std::vector<const wchar_t*> texts;
+    for (const std::wstring& argument : arguments)
+        texts.push_back(argument.c_str());
+    return child.Start(program.Text(), texts.data(), static_cast<int>(texts.size()));
 }
 
 } // namespace zyltest

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "zyl/platform/Process.h"
+
 namespace zyltest {
 
 // The first argument that starts this test program as a helper child of the cross-process
@@ -9,8 +14,33 @@ constexpr const char kTempHelperFlag[] = "--temp-helper";
 // Runs a helper child. Its arguments, after the flag:
 //   worker TEMP_ROOT        activates, makes files and sweeps in rounds; 0 when no file of
 //                           its own went missing, 1 when one did, 2 on wrong arguments
-//   holder TEMP_ROOT READY  activates, makes one file, writes its activated directory and
-//                           the file's path into READY, one a line, and waits to be killed
+//   holder TEMP_ROOT READY  activates, makes and registers a temporary file and a file in a
+//                           subdirectory, writes its activated directory and the two files'
+//                           paths into READY, one a line, and waits to be killed
+//   stress TEMP_ROOT REPORT STOP
+//                           activates, makes, writes, registers and clears temporary files
+//                           and sweeps in rounds until the file STOP exists (or a fixed
+//                           number of rounds is done), writing its counts into REPORT after
+//                           every round (see StressCounts); 0 when it ends by itself
 int RunTempHelper(int argc, char** argv);
+
+// Starts this test program as a helper child with the arguments after the flag. False when
+// the program cannot be found or started.
+bool StartHelper(zyl::platform::ChildProcess& child, std::vector<std::wstring> arguments);
+
+// What one stress child did, as it writes it into its report: one line of five numbers.
+struct StressCounts {
+    long activations = 0;     // activated directories made
+    long filesWritten = 0;    // temporary files made and written
+    long sweeps = 0;          // ClearTempDirectory calls
+    long lostDirectories = 0; // its live activated directory vanished under it
+    long lostFiles = 0;       // a file of its live directory vanished or changed
+
+    StressCounts& operator+=(const StressCounts& other);
+};
+
+// The counts in a report file; all 0 when there is none (a child killed before its first
+// report).
+StressCounts ReadStressReport(const std::wstring& report);
 
 } // namespace zyltest
