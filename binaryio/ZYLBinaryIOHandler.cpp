@@ -19,21 +19,30 @@ ZYLBinaryIOHandler::~ZYLBinaryIOHandler() {
     Close();
 }
 
+void ZYLBinaryIOHandler::Turn(Direction next) {
+    if (mDirection != Direction::None && mDirection != next)
+        std::fseek(mStream, 0, SEEK_CUR);
+    mDirection = next;
+}
+
 int ZYLBinaryIOHandler::ReadBytes(void* buffer, int count) {
     if (!mStream || count <= 0)
         return 0;
+    Turn(Direction::Reading);
     return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(count), mStream));
 }
 
 int ZYLBinaryIOHandler::WriteBytes(const void* data, int count) {
     if (!mStream || count <= 0)
         return 0;
+    Turn(Direction::Writing);
     return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(count), mStream));
 }
 
 int ZYLBinaryIOHandler::Seek(int offset) {
     if (!mStream)
         return -1;
+    mDirection = Direction::None; // a seek is the positioning call either way
     return std::fseek(mStream, offset, SEEK_SET);
 }
 
@@ -51,6 +60,7 @@ std::uint32_t ZYLBinaryIOHandler::Size() {
     std::fseek(mStream, 0, SEEK_END);
     long size = std::ftell(mStream);
     std::fseek(mStream, position, SEEK_SET);
+    mDirection = Direction::None;
     return static_cast<std::uint32_t>(size);
 }
 

@@ -40,7 +40,15 @@ protected:
     ~ZYLBinaryIOHandler() override;
 
 private:
+    // Whether the stream last read or wrote: the C runtime needs a positioning call between
+    // a write and a read that follows it (and the other way round), or it reads stale
+    // buffer bytes and writes them back (Windows' runtime does).
+    enum class Direction { None, Reading, Writing };
+    // Repositions the stream in place when the next transfer goes the other way.
+    void Turn(Direction next);
+
     std::FILE* mStream = nullptr; // owned; null without a file
+    Direction mDirection = Direction::None;
 };
 
 } // namespace ZYL::Devices

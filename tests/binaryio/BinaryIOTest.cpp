@@ -281,3 +281,26 @@ TEST_F(BinaryIOTest, ATemporaryFileReplacedUnderItsNameLeavesTheReplacement) {
 }
 
 } // namespace
+
+// The host reads and writes one stream in any order, as one file with one position: a read
+// right after a write, or a write right after a read, with no Seek between.
+TEST_F(BinaryIOTest, ReadsAndWritesFollowEachOtherWithoutASeekBetween) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        WriteFile(name, "0123456789");
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Write(*stream, "AB"), 2);
+        EXPECT_EQ(Read(*stream, 3), "234");
+        EXPECT_EQ(Write(*stream, "X"), 1);
+        EXPECT_EQ(Read(*stream, 2), "67");
+        EXPECT_EQ(stream->Size(), 10u);
+        ASSERT_EQ(stream->Seek(0), 0);
+        EXPECT_EQ(Read(*stream, 16), "AB234X6789");
+        if (keep) {
+            stream.reset();
+            EXPECT_EQ(ReadFile(name), "AB234X6789");
+        }
+    }
+}
