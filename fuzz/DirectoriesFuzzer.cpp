@@ -60,6 +60,15 @@ bool Exists(std::wstring path) {
     return zyl::platform::GetAttributes(path.c_str()) != zyl::platform::kNoAttributes;
 }
 
+// Whether the path, final separators dropped, names an entry that is no directory.
+bool IsPlainFile(std::wstring path) {
+    while (path.size() > 1 && (path.back() == L'/' || path.back() == L'\\'))
+        path.pop_back();
+    std::uint32_t attributes = zyl::platform::GetAttributes(path.c_str());
+    return attributes != zyl::platform::kNoAttributes &&
+           !(attributes & zyl::platform::kAttributeDirectory);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,12 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckConfined(path, root);
             KString text(path.c_str());
             Explain(kind == 0 ? "MakeDirectory" : kind == 1 ? "DeleteDirectory" : "write", path);
+            bool wasFile = IsPlainFile(path);
             if (kind == 0) {
                 if (handler.MakeDirectory(&text))
                     Require(Exists(path), "MakeDirectory answered true for no entry");
+                Require(!wasFile || IsPlainFile(path), "MakeDirectory replaced a file");
             } else if (kind == 1) {
-                if (handler.DeleteDirectory(text))
+                bool removed = handler.DeleteDirectory(text);
+                if (removed)
                     Require(!Exists(path), "DeleteDirectory answered true, the entry stays");
+                Require(!wasFile || (!removed && IsPlainFile(path)),
+                        "DeleteDirectory took a file that it was handed");
             } else if (path.back() != L'/' && path.back() != L'\\' &&
                        path.compare(path.size() - 2, 2, L"/L") != 0 &&
                        path.compare(path.size() - 2, 2, L"\\L") != 0) {
