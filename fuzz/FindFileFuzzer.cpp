@@ -65,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         handler.AddImagePath(KString((tree.top / "images").wstring().append(L"/").c_str()));
         KString text(name.c_str());
         KString* found = handler.FindFile(form % 11 == 3 ? nullptr : &text, flags);
+        bool absolute =
+            name.size() >= 2 && (name[0] == L'/' || name[0] == L'\\' || name[1] == L':');
+        if (form % 11 == 3 || name.empty())
+            Require(!found, "FindFile found something for no name");
+        if (!absolute && !(flags & 0x3F))
+            Require(!found, "FindFile searched a location that no flag selected");
         if (found) {
             Require(!found->IsEmpty(), "FindFile found an empty path");
             if (!HasWildcard(name))

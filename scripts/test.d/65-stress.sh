@@ -23,6 +23,8 @@ stress_step() {
         fi
     done
     zyl_count_tests "$passed" "$failed"
+    # The wine server that wine-run keeps up must not outlive scripts/test.
+    ! declare -F stop_wineserver >/dev/null || stop_wineserver
     ((failed == 0))
 }
 stress_step

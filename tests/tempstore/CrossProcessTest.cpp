@@ -95,13 +95,23 @@ TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryI
                                                 zyl::platform::CalendarTimeSeconds()));
     sweeper.ClearTempDirectory();
     EXPECT_EQ(ReadText(heldFile), "held") << "swept within the grace period";
-    Backdate(heldDirectory);
+    // A worker's own removal of its directory at its end can fail while the others still
+    // work in the sweep root (seen under wine, which then leaves it empty); what it leaves
+    // waits for the first sweep after the grace period as well.
+    for (const std::wstring& name : SweepRootNames())
+        Backdate(SweepRoot() / name);
     sweeper.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(heldFile));
     EXPECT_FALSE(fs::exists(nestedFile));
     EXPECT_FALSE(fs::exists(heldDirectory));
-    // The workers took their own directories with them when they ended.
-    EXPECT_TRUE(SweepRootNames().empty());
+    // Nothing of the workers is left either.
+    for (const std::wstring& name : SweepRootNames()) {
+        std::string entries;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(SweepRoot() / name, error))
+            entries += " " + Show(entry.path().filename().wstring());
+        ADD_FAILURE() << "left in the sweep root: " << Show(name) << ", holding" << entries;
+    }
 }
 
 } // namespace
