@@ -2,6 +2,7 @@
 # Sourced by scripts/fuzz and the fuzz step of scripts/test: builds the libFuzzer harnesses
 # in build/fuzz and runs them on copies of their committed corpora in fuzz/corpus/.
 
+# shellcheck disable=SC2034 # read by the scripts that source this file
 zyl_fuzz_harnesses=(FindFile Directories SearchPaths TempRegistry BinaryIO)
 # Absolute: the FindFile harness moves into a current directory of its own.
 zyl_fuzz_build_dir=$PWD/build/fuzz
