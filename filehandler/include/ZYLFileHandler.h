@@ -21,12 +21,33 @@ enum FindFileFlags {
     FindInImagePaths = 0x20,
 };
 
+// Where a candidate of a search comes from: the bit of FindFileFlags that selected its
+// stage, or AbsoluteName for a name that is tried as it stands.
+enum class FindFileStage {
+    AbsoluteName = 0,
+    CurrentDirectory = FindInCurrentDirectory,
+    ExeDirectory = FindInExeDirectory,
+    ShaderPaths = FindInShaderPaths,
+    ShaderIncludePaths = FindInShaderIncludePaths,
+    TempDirectory = FindInTempDirectory,
+    ImagePaths = FindInImagePaths,
+};
+
+// Told every candidate that a search tries, in the order of the tries.
+class IFindFileObserver {
+public:
+    // The candidate is valid during the call only.
+    virtual void Tried(FindFileStage stage, const KString& candidate, bool exists) = 0;
+
+protected:
+    ~IFindFileObserver() = default;
+};
+
 // The module's file service. Normally one exists: the one that ZYLInitialize registers
 // under "FileHandler". Operations that build on other operations call them virtually on
 // this object, so a derived class that replaces one changes every operation built on it.
-class ZYL_FILEHANDLER_API ZYLFileHandler
-    : public IFileHandler,
-      public ZYL::Objects::NetObjectCountImpl<ZYLFileHandler> {
+class ZYL_FILEHANDLER_API ZYLFileHandler : public IFileHandler,
+                                           public ZYL::Objects::NetObjectCountImpl<ZYLFileHandler> {
 public:
     ZYLFileHandler();
     // Copies take the fragment library path and the three search-path lists. Temporary
@@ -69,6 +90,11 @@ public:
     void UnregisterTempFile(const KString& path) override;
     void Clear() override;
     int CurObjectCount() const override;
+
+    // FindFile's search, telling the observer (when not null) of every candidate it tries.
+    // Returns what FindFile returns: the full path of the first match as a new string that
+    // the caller owns, or null. Not virtual: the order of the operations stays as it is.
+    KString* ExplainFindFile(const KString* name, int flags, IFindFileObserver* observer);
 
     // Returns this object itself: everyone who clones the registered handler shares it.
     ZYL::Objects::IClone* Clone() override;

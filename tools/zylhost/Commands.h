@@ -55,5 +55,6 @@ int BadUsage(const std::string& message);
 
 int RunDemo(Context& context, const Arguments& arguments);
 int RunShell(Context& context, const Arguments& arguments);
+int RunFind(Context& context, const Arguments& arguments);
 
 } // namespace zylhost

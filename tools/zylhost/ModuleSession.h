@@ -24,6 +24,8 @@ public:
     ZYL::Devices::IFileHandler* Handler() const { return mHandler; }
     // ZYLShutdown's answer; the session then holds no handler.
     bool Shutdown();
+    // The address of a symbol that the loaded module exports; null when there is none.
+    void* Symbol(const char* name) const { return mModule.Symbol(name); }
     const std::string& Error() const { return mError; }
     const std::wstring& Path() const { return mPath; }
 

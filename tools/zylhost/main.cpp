@@ -17,7 +17,7 @@ std::string Narrow(const std::wstring& text) {
 std::wstring Widen(const std::string& text) {
     zyl::platform::WideText units;
     return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
-                                                                     : std::wstring();
+                                                                    : std::wstring();
 }
 
 const std::vector<Command>& AllCommands() {
@@ -33,6 +33,17 @@ const std::vector<Command>& AllCommands() {
          "Lines starting with # are skipped; quit or the end of input ends the shell.\n"
          "Exit code: that of the last command.\n",
          kCommandLine, RunShell},
+        {"find", "find a file as FindFile does, optionally with every candidate tried",
+         "usage: zylhost find NAME [--in exe,shader,include,image,temp,current]\n"
+         "         [--shader-path DIR]... [--include-path DIR]... [--image-path DIR]...\n"
+         "         [--explain]\n"
+         "Searches for NAME in the locations that --in names (all six when it is not given),\n"
+         "always in the order exe, shader, include, image, temp, current, and prints the full\n"
+         "path of the first match. The --*-path directories are added to the handler's lists\n"
+         "for this search only. --explain first prints each candidate tried, one a line:\n"
+         "its stage (absolute for an absolute NAME), found or missing, and the candidate.\n"
+         "Exit code: 0 found, 1 not found, 2 wrong usage.\n",
+         kBoth, RunFind},
     };
     return commands;
 }
@@ -96,4 +107,6 @@ int Main(int argc, char** argv) {
 } // namespace
 } // namespace zylhost
 
-int main(int argc, char** argv) { return zylhost::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return zylhost::Main(argc, argv);
+}

@@ -4,6 +4,7 @@
 // and is written once; platform/win32 and platform/posix implement them.
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Module.h"
+#include "zyl/platform/Search.h"
 #include "zyl/platform/Streams.h"
 #include "zyl/platform/Text.h"
 #include "zyl/platform/WideText.h"
