@@ -1,10 +1,71 @@
 // The registry of temporary files and its release.
+#include <cstdlib>
+
+#include "InstalledHandler.h"
 #include "ZYLFileHandler.h"
 
 namespace ZYL::Devices {
+namespace {
 
-void ZYLFileHandler::RegisterTempFile(const KString&) {}
-void ZYLFileHandler::UnregisterTempFile(const KString&) {}
-void ZYLFileHandler::Clear() {}
+// The registry's form of a path, new on the host heap; null when the path has no normal
+// form or memory runs out.
+KString* NormalizedKey(const KString& path) {
+    wchar_t* normal = ZYL::OS::NormalizePath(path);
+    if (!normal)
+        return nullptr;
+    auto* key = new KString(normal);
+    std::free(normal);
+    if (key && key->Failed()) {
+        delete key;
+        return nullptr;
+    }
+    return key;
+}
+
+} // namespace
+
+void ZYLFileHandler::RegisterTempFile(const KString& path) {
+    KString* key = NormalizedKey(path);
+    if (!key)
+        return;
+    for (int i = 0; i < mTempFiles.mCount; ++i) {
+        if (*mTempFiles.mData[i] == *key) {
+            delete key;
+            return;
+        }
+    }
+    if (!mTempFiles.Add(key))
+        delete key; // the list could not grow, so it does not own the key
+}
+
+void ZYLFileHandler::UnregisterTempFile(const KString& path) {
+    KString* key = NormalizedKey(path);
+    if (!key)
+        return;
+    for (int i = 0; i < mTempFiles.mCount; ++i) {
+        if (*mTempFiles.mData[i] == *key) {
+            delete mTempFiles.mData[i];
+            mTempFiles.RemoveAt(i);
+            break;
+        }
+    }
+    delete key;
+}
+
+void ZYLFileHandler::Clear() {
+    int count = mTempFiles.mCount;
+    for (int i = 0; i < count; ++i) {
+        // Dropped whether or not it could be deleted: it is not tried again.
+        InstalledHandler(*this).DelFile(*mTempFiles.mData[i]);
+        delete mTempFiles.mData[i];
+    }
+    mTempFiles.Clear();
+    if (mActivatedTempDir) {
+        // Whatever cannot be removed now is left to a later sweep.
+        InstalledHandler(*this).DeleteDirectory(*mActivatedTempDir);
+        delete mActivatedTempDir;
+        mActivatedTempDir = nullptr;
+    }
+}
 
 } // namespace ZYL::Devices

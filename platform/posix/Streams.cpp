@@ -1,6 +1,8 @@
 #include "zyl/platform/Streams.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -39,7 +41,12 @@ int SeekTemporary(void* cookie, off64_t* offset, int whence) {
 
 int CloseTemporary(void* cookie) {
     auto* file = static_cast<TemporaryFile*>(cookie);
-    unlink(file->path);
+    // Removed only while the path still names this stream's file: once it was deleted or
+    // moved from outside, another file may have taken the name, and that one stays.
+    struct stat opened, named;
+    if (fstat(file->fd, &opened) == 0 && lstat(file->path, &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        unlink(file->path);
     int result = close(file->fd);
     std::free(file);
     return result;
@@ -83,6 +90,10 @@ std::FILE* OpenTemporary(const char* path, const char* mode) {
         std::free(file);
         return nullptr;
     }
+    // A killed process never runs the close hook, so its file stays behind; the shared lock,
+    // which the system drops with the process however it ends, tells others that the file is
+    // still in use. A file that someone holds locked exclusively opens without it.
+    flock(file->fd, LOCK_SH | LOCK_NB);
     // fopencookie takes the mode's letters but "D"; the cookie stream keeps its own buffer,
     // so data passes through one buffer as with a plain stream.
     char cookieMode[8] = {};

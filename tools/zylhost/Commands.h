@@ -57,4 +57,12 @@ int RunDemo(Context& context, const Arguments& arguments);
 int RunShell(Context& context, const Arguments& arguments);
 int RunFind(Context& context, const Arguments& arguments);
 
+// Temporary storage (TempCommands.cpp).
+int RunSweep(Context& context, const Arguments& arguments);
+int RunTempDir(Context& context, const Arguments& arguments);
+int RunTempFile(Context& context, const Arguments& arguments);
+int RunRegister(Context& context, const Arguments& arguments);
+int RunUnregister(Context& context, const Arguments& arguments);
+int RunClear(Context& context, const Arguments& arguments);
+
 } // namespace zylhost

@@ -44,6 +44,32 @@ const std::vector<Command>& AllCommands() {
          "its stage (absolute for an absolute NAME), found or missing, and the candidate.\n"
          "Exit code: 0 found, 1 not found, 2 wrong usage.\n",
          kBoth, RunFind},
+        {"sweep", "delete the directories that ended processes left in the sweep root",
+         "usage: zylhost [--module PATH] sweep\n"
+         "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
+         "owner has ended, and prints how many it removed.\n"
+         "Exit code: 0 when the sweep ran, 1 when there is no handler or temp root.\n",
+         kBoth, RunSweep},
+        {"tempdir", "the activated directory, made with its marker when needed",
+         "usage: tempdir\nPrints the path of this handler's activated directory.\n"
+         "Exit code: 0, or 1 when there is none.\n",
+         kShell, RunTempDir},
+        {"tempfile", "make a new empty temporary file in the activated directory",
+         "usage: tempfile\nMakes a new, empty file with a unique name and prints its path.\n"
+         "Exit code: 0, or 1 when no file could be made.\n",
+         kShell, RunTempFile},
+        {"register", "register a file to be deleted at clear",
+         "usage: register PATH\nRegisters the file; clear, or the end of the shell, deletes "
+         "it.\nExit code: 0; 2 without a path.\n",
+         kShell, RunRegister},
+        {"unregister", "forget a registered file, leaving it on disk",
+         "usage: unregister PATH\nForgets the file (in any spelling of its path).\n"
+         "Exit code: 0; 2 without a path.\n",
+         kShell, RunUnregister},
+        {"clear", "delete the registered files and the activated directory",
+         "usage: clear\nDeletes every registered file and the activated directory.\n"
+         "Exit code: 0.\n",
+         kShell, RunClear},
     };
     return commands;
 }

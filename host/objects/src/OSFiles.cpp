@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "zyl/platform/PathCase.h"
 #include "zyl/platform/Streams.h"
 
 namespace ZYL::OS {
@@ -32,7 +33,8 @@ std::FILE* wfopen(const wchar_t* path, const wchar_t* mode) noexcept {
 
 wchar_t* NormalizePath(const wchar_t* path) noexcept {
     zyl::platform::WideText absolute;
-    if (!path || !*path || !zyl::platform::AbsolutePath(path, absolute))
+    if (!path || !*path || !zyl::platform::AbsolutePath(path, absolute) ||
+        !zyl::platform::FoldPathCase(absolute))
         return nullptr;
     std::size_t length = absolute.Length();
     auto* text = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));

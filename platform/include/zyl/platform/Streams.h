@@ -8,7 +8,9 @@ namespace zyl::platform {
 
 // Opens a C runtime stream on the path with the C runtime's mode. A "D" in the mode makes
 // the file temporary: it is deleted when the stream is closed with fclose, as the Windows
-// runtime does it. Null when the file cannot be opened.
+// runtime does it. On POSIX the file stays when its process is killed, so such a stream
+// also holds a shared advisory lock (flock) on it while it is open, and at close it removes
+// the path only while the path still names its file. Null when the file cannot be opened.
 std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept;
 
 // The absolute form of the path: relative paths are joined to the current directory and

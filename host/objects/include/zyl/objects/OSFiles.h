@@ -16,8 +16,9 @@ ZYL_OBJECTS_API int ufopen(std::FILE** stream, const ZYL::Objects::KString& path
 ZYL_OBJECTS_API std::FILE* wfopen(const wchar_t* path, const wchar_t* mode) noexcept;
 
 // The absolute form of the path, "." and ".." steps resolved by the text and one separator
-// style, so two spellings of one file give one text. Released with free(); null for a null
-// or empty path or when memory runs out.
+// style ("\" on Windows, "/" on POSIX), so two spellings of one file give one text. Windows
+// file systems ignore letter case, so there the text is in upper case. Released with free();
+// null for a null or empty path or when memory runs out.
 ZYL_OBJECTS_API wchar_t* NormalizePath(const wchar_t* path) noexcept;
 
 } // namespace ZYL::OS

@@ -1,0 +1,106 @@
+#include "zyl/platform/TempStorage.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "ScopedDescriptor.h"
+#include "SystemPath.h"
+
+namespace zyl::platform {
+
+int CurrentProcessId() noexcept {
+    return static_cast<int>(getpid());
+}
+
+std::int64_t CalendarTimeSeconds() noexcept {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::size_t TempFileDirectoryLimit() noexcept {
+    return PATH_MAX - 14;
+}
+
+namespace {
+
+// The wide path of a made file: the directory as given, a separator when it has none at its
+// end, then the name. False when memory runs out.
+bool JoinName(const wchar_t* directory, bool separated, const wchar_t* prefix, unsigned number,
+              WideText& path) {
+    std::size_t room = std::wcslen(directory) + std::wcslen(prefix) + 16;
+    auto* units = static_cast<wchar_t*>(std::malloc(room * sizeof(wchar_t)));
+    if (!units)
+        return false;
+    int length = std::swprintf(units, room, L"%ls%ls%ls%X.TMP", directory, separated ? L"" : L"/",
+                               prefix, number);
+    bool ok = length > 0 && path.Assign(units, static_cast<std::size_t>(length));
+    std::free(units);
+    return ok;
+}
+
+} // namespace
+
+bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& path) noexcept {
+    if (!directory || !prefix)
+        return false;
+    std::size_t directoryLength = std::wcslen(directory);
+    if (directoryLength > TempFileDirectoryLimit())
+        return false;
+    Utf8Text base;
+    Utf8Text prefixBytes;
+    if (!posix::ToSystemPath(directory, base) || !ToUtf8(prefix, prefixBytes))
+        return false;
+    bool separated = directoryLength == 0 || directory[directoryLength - 1] == L'/' ||
+                     directory[directoryLength - 1] == L'\\';
+
+    // The directory, a separator, the prefix, at most four hexadecimal digits and ".TMP".
+    Utf8Text file;
+    std::size_t room = base.Length() + 1 + prefixBytes.Length() + 4 + 4;
+    char* bytes = file.Resize(room);
+    if (!bytes)
+        return false;
+    // Numbers start where the clock points, as Win32's do, so that a directory with many
+    // files is not probed from 1 each time; O_EXCL makes the choice safe.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned start = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
+    for (unsigned step = 0; step < 0xFFFF; ++step) {
+        unsigned number = (start + step) % 0xFFFF + 1; // 1 .. 0xFFFF: Win32 never uses 0
+        std::snprintf(bytes, room + 1, "%s%s%s%X.TMP", base.Text(), separated ? "" : "/",
+                      prefixBytes.Text(), number);
+        posix::ScopedDescriptor made(open(bytes, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!made.IsValid()) {
+            if (errno == EEXIST)
+                continue;
+            return false; // a missing directory, no permission: no number helps
+        }
+        if (JoinName(directory, separated, prefix, number, path))
+            return true;
+        unlink(bytes); // the caller cannot learn the name: take the file back
+        return false;
+    }
+    return false;
+}
+
+bool RestrictToOwner(const wchar_t* directory) noexcept {
+    Utf8Text bytes;
+    if (!directory || !posix::ToSystemPath(directory, bytes))
+        return false;
+    // Opened without following a link, so the mode lands on the directory that was named.
+    posix::ScopedDescriptor opened(
+        open(bytes.Text(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat entry;
+    if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || entry.st_uid != geteuid())
+        return false;
+    return fchmod(opened.Get(), S_IRWXU) == 0;
+}
+
+} // namespace zyl::platform

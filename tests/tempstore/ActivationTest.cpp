@@ -1,0 +1,223 @@
+// The activated directory: its making, re-validation, naming and marker.
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/TempStorage.h"
+
+namespace zyltest {
+namespace {
+
+namespace fs = std::filesystem;
+using ZYL::Devices::Sys;
+using ZYL::Objects::KString;
+
+class ActivationTest : public TempStoreTest {};
+
+bool IsDigits(const std::wstring& text) {
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+bool HasMarkerFile(const std::wstring& directory) {
+    return fs::is_regular_file(FsPath(directory + L"wip"));
+}
+
+TEST_F(ActivationTest, FirstCallMakesTheDirectoryAndMarkerAndTheNextUsesThemAgain) {
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+
+    std::wstring first = Take(handler.GetActivatedTempDir());
+    // The layout as built: temp root, "\zyl\", the random value and the process id run
+    // together, and the "/" that the stored path ends with.
+    std::wstring parent = TempRoot() + L"\\zyl\\";
+    ASSERT_EQ(first.compare(0, parent.size(), parent), 0) << Show(first);
+    ASSERT_EQ(first.back(), L'/');
+    std::wstring name = LastStep(first);
+    std::wstring processId = std::to_wstring(zyl::platform::CurrentProcessId());
+    EXPECT_TRUE(IsDigits(name)) << Show(name);
+    EXPECT_GT(name.size(), processId.size());
+    EXPECT_EQ(name.substr(name.size() - processId.size()), processId);
+    EXPECT_TRUE(fs::is_directory(FsPath(first)));
+    EXPECT_TRUE(HasMarkerFile(first));
+    EXPECT_EQ(SweepRootNames(), std::vector<std::wstring>{name});
+    // The first call asks for the activated directory; its parents follow as needed.
+    std::vector<std::string> made = handler.Calls("MakeDirectory");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "probe:MakeDirectory " + Show(first.substr(0, first.size() - 1)));
+
+    handler.log.clear();
+    EXPECT_EQ(Take(handler.GetActivatedTempDir()), first);
+    EXPECT_EQ(handler.Calls("IsDirectory").size(), 1u);
+    EXPECT_TRUE(handler.Calls("MakeDirectory").empty());
+    EXPECT_TRUE(handler.Calls("TempDirectory").empty());
+    EXPECT_EQ(SweepRootNames(), std::vector<std::wstring>{name});
+}
+
+TEST_F(ActivationTest, TheActivatedDirectoryIsTheOwnersAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows gives a new directory the access rules of the temp root";
+#else
+    ZYL::Devices::ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    EXPECT_EQ(fs::status(FsPath(directory)).permissions(), fs::perms::owner_all);
+#endif
+}
+
+TEST_F(ActivationTest, ADirectoryDeletedFromOutsideIsReplaced) {
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring first = Take(handler.GetActivatedTempDir());
+    std::error_code error;
+    fs::remove_all(FsPath(first), error);
+    if (error || fs::exists(FsPath(first)))
+        GTEST_SKIP() << "the platform keeps a directory while a file in it is open";
+
+    std::wstring second = Take(handler.GetActivatedTempDir());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(fs::is_directory(FsPath(second)));
+    EXPECT_TRUE(HasMarkerFile(second));
+}
+
+TEST_F(ActivationTest, ADirectoryMovedFromOutsideIsReplacedAndItsOldMarkerClosed) {
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring first = Take(handler.GetActivatedTempDir());
+    fs::path moved = SweepRoot() / L"moved";
+    std::error_code error;
+    fs::rename(FsPath(first), moved, error);
+    if (error)
+        GTEST_SKIP() << "the platform does not move a directory with an open file in it: "
+                     << error.message();
+
+    // TempFileName re-validates too: its file lies in the new directory.
+    KString file;
+    ASSERT_TRUE(handler.TempFileName(file));
+    std::wstring second = Take(handler.GetActivatedTempDir());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(HasMarkerFile(second));
+    EXPECT_EQ(FsPath(file.ToChars()).parent_path(), FsPath(second).parent_path());
+
+    // The old marker, closed, protects the moved directory no more.
+    Backdate(moved);
+    handler.ClearTempDirectory();
+    EXPECT_FALSE(fs::exists(moved));
+    EXPECT_TRUE(HasMarkerFile(second));
+}
+
+TEST_F(ActivationTest, TwoHandlersInOneProcessGetTwoDirectories) {
+    ProbeHandler installed("installed");
+    Sys::InstallFileHandler(&installed);
+    ProbeHandler other("other");
+
+    // Within one second both draw the same numbers; the second draws again.
+    std::wstring first = Take(installed.GetActivatedTempDir());
+    std::wstring second = Take(other.GetActivatedTempDir());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(HasMarkerFile(first));
+    EXPECT_TRUE(HasMarkerFile(second));
+    EXPECT_EQ(SweepRootNames().size(), 2u);
+}
+
+TEST_F(ActivationTest, ANameThatAlreadyNamesAnEntryIsDrawnAgain) {
+    // The generator is seeded with the time in seconds: plant what the first draw gives for
+    // every second around now, so the activation cannot help meeting one of them.
+    std::wstring processId = std::to_wstring(zyl::platform::CurrentProcessId());
+    std::int64_t now = zyl::platform::CalendarTimeSeconds();
+    std::set<std::wstring> planted;
+    for (std::int64_t second = now - 1; second <= now + 3; ++second) {
+        std::srand(static_cast<unsigned>(second));
+        std::wstring name = std::to_wstring(std::rand()) + processId;
+        fs::create_directories(SweepRoot() / name);
+        planted.insert(name);
+    }
+
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    EXPECT_EQ(planted.count(LastStep(directory)), 0u) << Show(directory);
+    EXPECT_TRUE(HasMarkerFile(directory));
+    for (const std::wstring& name : planted)
+        EXPECT_FALSE(fs::exists(SweepRoot() / name / L"wip")) << Show(name);
+}
+
+TEST_F(ActivationTest, WithoutATempRootNoPathIsBuilt) {
+    struct Row {
+        const char* label;
+        bool nullRoot;
+    };
+    for (const Row& row : {Row{"null temp root", true}, Row{"empty temp root", false}}) {
+        SCOPED_TRACE(row.label);
+        ProbeHandler handler;
+        Sys::InstallFileHandler(&handler);
+        handler.overrideRoot = true;
+        handler.nullRoot = row.nullRoot;
+
+        EXPECT_EQ(handler.GetActivatedTempDir(), nullptr);
+        EXPECT_EQ(handler.GetActivatedTempDir(), nullptr); // nothing was stored
+        KString name(L"unchanged");
+        EXPECT_FALSE(handler.TempFileName(name));
+        EXPECT_EQ(name, L"unchanged");
+        handler.ClearTempDirectory();
+        EXPECT_TRUE(handler.Calls("MakeDirectory").empty());
+        EXPECT_TRUE(handler.Calls("FindFiles").empty());
+        Sys::InstallFileHandler(nullptr);
+    }
+}
+
+TEST_F(ActivationTest, ADirectoryWhoseMarkerCannotBeOpenedIsLeftToTheSweep) {
+    fs::create_directories(SweepRoot()); // so the first directory made is the activated one
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    // A directory named like the marker keeps the marker from being opened, once.
+    bool blocked = false;
+    handler.afterMakeDirectory = [&blocked](const std::wstring& path) {
+        if (!blocked && fs::is_directory(FsPath(path))) {
+            fs::create_directory(FsPath(path) / L"wip");
+            blocked = true;
+        }
+    };
+    std::wstring first = Take(handler.GetActivatedTempDir());
+    ASSERT_TRUE(blocked);
+    EXPECT_FALSE(HasMarkerFile(first));
+    EXPECT_EQ(Take(handler.GetActivatedTempDir()), first); // no second attempt at the marker
+
+    Backdate(FsPath(first));
+    handler.ClearTempDirectory();
+    EXPECT_FALSE(fs::exists(FsPath(first)));
+    std::wstring second = Take(handler.GetActivatedTempDir());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(HasMarkerFile(second));
+}
+
+TEST_F(ActivationTest, CallsGoToTheInstalledHandlerOrToTheHandlerItself) {
+    ProbeHandler installed("installed");
+    Sys::InstallFileHandler(&installed);
+    ProbeHandler self("self");
+
+    std::wstring directory = Take(self.GetActivatedTempDir());
+    EXPECT_EQ(self.Calls("IsDirectory").size(), 1u);
+    EXPECT_EQ(installed.Calls("TempDirectory").size(), 1u);
+    EXPECT_FALSE(installed.Calls("MakeDirectory").empty());
+    EXPECT_TRUE(self.Calls("TempDirectory").empty());
+    EXPECT_TRUE(self.Calls("MakeDirectory").empty());
+    EXPECT_TRUE(installed.Calls("IsDirectory").empty());
+
+    self.ClearTempDirectory();
+    EXPECT_EQ(installed.Calls("TempDirectory").size(), 2u);
+    EXPECT_FALSE(self.Calls("FindFiles").empty());
+    EXPECT_TRUE(installed.Calls("FindFiles").empty());
+
+    WriteFile(L"outside.txt");
+    self.RegisterTempFile(KAt(L"outside.txt"));
+    self.Clear();
+    EXPECT_EQ(installed.Calls("DelFile").size(), 1u);
+    EXPECT_EQ(installed.Calls("DeleteDirectory").size(), 1u);
+    EXPECT_TRUE(self.Calls("DelFile").empty());
+    EXPECT_TRUE(self.Calls("DeleteDirectory").empty());
+    EXPECT_FALSE(Exists(L"outside.txt"));
+}
+
+} // namespace
+} // namespace zyltest

@@ -1,0 +1,131 @@
+// The sweep of abandoned activated directories.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tempstore/TempStoreFixture.h"
+
+namespace zyltest {
+namespace {
+
+namespace fs = std::filesystem;
+using ZYL::Devices::Sys;
+using ZYL::Devices::ZYLFileHandler;
+using ZYL::Objects::KString;
+
+class SweepTest : public TempStoreTest {};
+
+#ifdef _WIN32
+constexpr bool kStaleMarkerProtects = true; // a marker file exists only while it is open
+#else
+constexpr bool kStaleMarkerProtects = false; // a marker protects only while it is locked
+#endif
+
+TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
+    ZYLFileHandler own;
+    Sys::InstallFileHandler(&own);
+    ZYLFileHandler other;
+    std::wstring ownDirectory = Take(own.GetActivatedTempDir());
+    KString ownFile;
+    ASSERT_TRUE(own.TempFileName(ownFile));
+    std::wstring otherDirectory = Take(other.GetActivatedTempDir());
+    Backdate(FsPath(ownDirectory));
+    Backdate(FsPath(otherDirectory));
+
+    // A live owner elsewhere, its marker held open as a handler holds it.
+    fs::path held = PlantAbandoned(L"held");
+    std::FILE* heldMarker = ZYL::OS::wfopen((held / L"wip").wstring().c_str(), L"wD");
+    ASSERT_NE(heldMarker, nullptr);
+    Backdate(held);
+
+    PlantAbandoned(L"empty");
+    PlantAbandoned(L"tree", {L"x.txt", L"a/b/c.txt", L"a/d.txt"});
+    PlantAbandoned(L"wip-is-a-directory", {L"wip/inside.txt"});
+    PlantAbandoned(L"stale-marker", {L"wip"});      // left by an owner that was killed
+    fs::create_directories(SweepRoot() / L"young"); // within the grace period
+    std::ofstream(SweepRoot() / L"loose.txt") << "a file in the sweep root";
+
+    own.ClearTempDirectory();
+
+    struct Row {
+        std::wstring name;
+        bool kept;
+    };
+    const Row rows[] = {
+        {LastStep(ownDirectory), true},
+        {LastStep(otherDirectory), true},
+        {L"held", true},
+        {L"young", true},
+        {L"loose.txt", true},
+        {L"empty", false},
+        {L"tree", false},
+        {L"wip-is-a-directory", false},
+        {L"stale-marker", kStaleMarkerProtects},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Show(row.name));
+        EXPECT_EQ(fs::exists(SweepRoot() / row.name), row.kept);
+    }
+    EXPECT_TRUE(fs::is_regular_file(FsPath(ownFile.ToChars())));
+    EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory + L"wip")));
+    std::fclose(heldMarker);
+}
+
+TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    handler.ClearTempDirectory();
+    EXPECT_FALSE(fs::exists(SweepRoot()));
+    EXPECT_EQ(handler.Calls("FindFiles").size(), 1u);
+    EXPECT_TRUE(handler.Calls("DeleteDirectory").empty());
+}
+
+TEST_F(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the owner test is the POSIX sweep's; Windows keeps temp roots per user";
+#else
+    fs::path foreign = PlantAbandoned(L"foreign", {L"theirs.txt"});
+    std::string command = "chown -R 65534 '" + foreign.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "cannot give a directory to another user (the tests do not run as root)";
+    Backdate(foreign);
+    ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    handler.ClearTempDirectory();
+    EXPECT_TRUE(fs::exists(foreign / L"theirs.txt"));
+#endif
+}
+
+TEST_F(SweepTest, LeavesALinkInTheSweepRootAndWhatItLeadsTo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links are planted on POSIX only: under wine a link acts as its target";
+#else
+    WriteFile(L"outside/keep.txt", "keep");
+    fs::create_directories(SweepRoot());
+    fs::create_directory_symlink(FsPath(At(L"outside")), SweepRoot() / L"link");
+    ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    handler.ClearTempDirectory();
+    EXPECT_EQ(ReadFile(L"outside/keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_symlink(SweepRoot() / L"link"));
+#endif
+}
+
+// A marker stream removes its file at close only while the path still names it.
+TEST_F(SweepTest, AClosedMarkerLeavesAFileThatTookItsName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the name of an open delete-on-close file until it is closed";
+#else
+    std::wstring marker = At(L"wip");
+    std::FILE* stream = ZYL::OS::wfopen(marker.c_str(), L"wD");
+    ASSERT_NE(stream, nullptr);
+    fs::remove(FsPath(marker));
+    WriteFile(L"wip", "another owner's");
+    std::fclose(stream);
+    EXPECT_EQ(ReadFile(L"wip"), "another owner's");
+#endif
+}
+
+} // namespace
+} // namespace zyltest
