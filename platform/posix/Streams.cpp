@@ -20,8 +20,47 @@ namespace {
 // glibc reads a "D" in a mode as nothing, so the temporary behaviour is ours to give.
 struct TemporaryFile {
     int fd;
-    char path[1]; // the path's bytes follow; allocated to fit
+    char path[1]; // the absolute path's bytes follow; allocated to fit
 };
+
+// A new TemporaryFile (malloc) for the path, made absolute with the current directory: the
+// file to remove at close is the one opened now, wherever the current directory goes in
+// the meantime. The descriptor is -1. Null when memory or the current directory fails.
+TemporaryFile* NewTemporaryFile(const char* path) {
+    char* directory = nullptr;
+    std::size_t prefix = 0;
+    if (path[0] != '/') {
+        directory = getcwd(nullptr, 0);
+        if (!directory)
+            return nullptr;
+        prefix = std::strlen(directory) + 1; // with the "/" that joins it to the path
+    }
+    std::size_t length = std::strlen(path);
+    auto* file = static_cast<TemporaryFile*>(std::malloc(sizeof(TemporaryFile) + prefix + length));
+    if (file) {
+        file->fd = -1;
+        char* at = file->path;
+        if (directory) {
+            std::memcpy(at, directory, prefix - 1);
+            at[prefix - 1] = '/';
+            at += prefix;
+        }
+        std::memcpy(at, path, length + 1);
+    }
+    std::free(directory);
+    return file;
+}
+
+// True while the path still names the regular file that the descriptor holds open. The
+// Windows runtime deletes the very file that it opened; by name we may delete only that
+// one, never a file that has since been put in its place, nor a device or a pipe. A name
+// that is a link to the file passes, and unlink then removes the link, not its target.
+bool PathNamesOpenFile(const TemporaryFile& file) {
+    struct stat opened, named;
+    return fstat(file.fd, &opened) == 0 && stat(file.path, &named) == 0 &&
+           S_ISREG(opened.st_mode) && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
 
 ssize_t ReadTemporary(void* cookie, char* buffer, size_t size) {
     return read(static_cast<TemporaryFile*>(cookie)->fd, buffer, size);
@@ -41,11 +80,7 @@ int SeekTemporary(void* cookie, off64_t* offset, int whence) {
 
 int CloseTemporary(void* cookie) {
     auto* file = static_cast<TemporaryFile*>(cookie);
-    // Removed only while the path still names this stream's file: once it was deleted or
-    // moved from outside, another file may have taken the name, and that one stays.
-    struct stat opened, named;
-    if (fstat(file->fd, &opened) == 0 && lstat(file->path, &named) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+    if (PathNamesOpenFile(*file))
         unlink(file->path);
     int result = close(file->fd);
     std::free(file);
@@ -80,12 +115,10 @@ std::FILE* OpenTemporary(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    std::size_t length = std::strlen(path);
-    auto* file = static_cast<TemporaryFile*>(std::malloc(sizeof(TemporaryFile) + length));
+    TemporaryFile* file = NewTemporaryFile(path);
     if (!file)
         return nullptr;
-    std::memcpy(file->path, path, length + 1);
-    file->fd = open(path, flags, 0666);
+    file->fd = open(file->path, flags, 0666);
     if (file->fd < 0) {
         std::free(file);
         return nullptr;
@@ -103,7 +136,10 @@ std::FILE* OpenTemporary(const char* path, const char* mode) {
     cookie_io_functions_t functions{ReadTemporary, WriteTemporary, SeekTemporary, CloseTemporary};
     std::FILE* stream = fopencookie(file, cookieMode, functions);
     if (!stream) {
-        unlink(file->path);
+        // A file that this open emptied goes, as it would at close; one opened with its
+        // content stays, since the caller was told that nothing was opened.
+        if ((flags & O_TRUNC) && PathNamesOpenFile(*file))
+            unlink(file->path);
         close(file->fd);
         std::free(file);
     }

@@ -103,10 +103,4 @@ TEST_F(HandlerTest, InstalledHandlerComesBeforeTheRegisteredOne) {
     EXPECT_EQ(Sys::FileHandler(), registered);
 }
 
-TEST_F(HandlerTest, OperationsNotYetBuiltGiveTheirFailureResults) {
-    ZYLFileHandler handler;
-    KString name(L"anything");
-    EXPECT_EQ(handler.NewBinaryIOHandler(name, true), nullptr);
-}
-
 } // namespace

@@ -24,16 +24,27 @@ using Arguments = std::vector<std::wstring>;
 class Context {
 public:
     explicit Context(GlobalOptions options) : mOptions(std::move(options)) {}
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    // Releases the open stream while the module that made it is still loaded.
+    ~Context() { SetStream(nullptr); }
+
     const GlobalOptions& Options() const { return mOptions; }
     // The registered handler, loading the module first when needed; null after printing
     // why it cannot be had.
     ZYL::Devices::IFileHandler* Handler();
     ModuleSession& Session() { return mSession; }
 
+    // The stream that the shell's open made, owned by the context; null when none is open.
+    ZYL::Devices::IBinaryIOHandler* Stream() const { return mStream; }
+    // Takes ownership of the stream (or null), releasing the one held before with Delete().
+    void SetStream(ZYL::Devices::IBinaryIOHandler* stream);
+
 private:
     GlobalOptions mOptions;
     ModuleSession mSession;
     bool mTried = false;
+    ZYL::Devices::IBinaryIOHandler* mStream = nullptr;
 };
 
 // Where a command can be given.
@@ -64,5 +75,13 @@ int RunTempFile(Context& context, const Arguments& arguments);
 int RunRegister(Context& context, const Arguments& arguments);
 int RunUnregister(Context& context, const Arguments& arguments);
 int RunClear(Context& context, const Arguments& arguments);
+
+// The shell's stream commands (StreamCommands.cpp): one binary stream at a time.
+int RunStreamOpen(Context& context, const Arguments& arguments);
+int RunStreamWrite(Context& context, const Arguments& arguments);
+int RunStreamSeek(Context& context, const Arguments& arguments);
+int RunStreamRead(Context& context, const Arguments& arguments);
+int RunStreamSize(Context& context, const Arguments& arguments);
+int RunStreamClose(Context& context, const Arguments& arguments);
 
 } // namespace zylhost

@@ -13,6 +13,12 @@ ZYL::Devices::IFileHandler* Context::Handler() {
     return mSession.Handler();
 }
 
+void Context::SetStream(ZYL::Devices::IBinaryIOHandler* stream) {
+    if (mStream && mStream != stream)
+        mStream->Delete();
+    mStream = stream;
+}
+
 int BadUsage(const std::string& message) {
     std::fprintf(stderr, "zylhost: %s\n", message.c_str());
     return kBadUsage;

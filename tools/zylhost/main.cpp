@@ -70,6 +70,39 @@ const std::vector<Command>& AllCommands() {
          "usage: clear\nDeletes every registered file and the activated directory.\n"
          "Exit code: 0.\n",
          kShell, RunClear},
+        {"open", "open a binary stream on a file, kept or deleted on close",
+         "usage: open PATH keep|temp\n"
+         "Opens PATH for reading and writing through the handler: an existing file from its\n"
+         "start with its content, else a new empty one. temp deletes the file on close.\n"
+         "The shell holds one stream: opening another closes the first.\n"
+         "Exit code: 0 when a file is open, 1 otherwise.\n",
+         kShell, RunStreamOpen},
+        {"write", "write a text at the stream's position",
+         "usage: write TEXT\n"
+         "Writes the UTF-8 bytes of TEXT (quoted to keep blanks) at the position.\n"
+         "Exit code: 0 when every byte was written, 1 otherwise.\n",
+         kShell, RunStreamWrite},
+        {"seek", "move the stream to an offset from the file's start",
+         "usage: seek N\n"
+         "Moves the position to N bytes from the start of the file.\n"
+         "Exit code: 0 when the stream moved, 1 otherwise.\n",
+         kShell, RunStreamSeek},
+        {"read", "read bytes at the stream's position and show them",
+         "usage: read N\n"
+         "Reads up to N bytes at the position and prints them quoted, other than printable\n"
+         "ASCII as \\xHH.\n"
+         "Exit code: 0 when N bytes were read, 1 when fewer (the end of the file).\n",
+         kShell, RunStreamRead},
+        {"size", "show the length of the stream's file",
+         "usage: size\n"
+         "Prints the file's length in bytes; the position stays where it was.\n"
+         "Exit code: 0 when the stream has a file, 1 otherwise.\n",
+         kShell, RunStreamSize},
+        {"close", "close the stream (a temporary file goes with it)",
+         "usage: close\n"
+         "Closes the stream's file and releases the stream.\n"
+         "Exit code: 0 when a stream was open, 1 otherwise.\n",
+         kShell, RunStreamClose},
     };
     return commands;
 }

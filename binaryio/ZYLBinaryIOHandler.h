@@ -1,0 +1,46 @@
+#pragma once
+
+// The binary file stream that NewBinaryIOHandler hands out. Private to the module: the host
+// sees it only through IBinaryIOHandler.
+#include <cstdint>
+#include <cstdio>
+
+#include "ZYLDevices.h"
+
+namespace ZYL::Devices {
+
+// One C runtime stream on one file, opened for reading and writing, kept or deleted when it
+// is closed. Lives on the host heap; its holder releases it with Delete().
+class ZYLBinaryIOHandler : public IBinaryIOHandler {
+public:
+    // Opens the path (a wide, null-terminated text) for reading and writing: an existing
+    // file from its start with its content kept, else a new empty file. With keep false the
+    // file is deleted when the stream closes. When neither open succeeds the handler has no
+    // file: reads and writes give 0, Seek fails, Size gives 0xFFFFFFFF.
+    ZYLBinaryIOHandler(const wchar_t* path, bool keep) noexcept;
+    ZYLBinaryIOHandler(const ZYLBinaryIOHandler&) = delete;
+    ZYLBinaryIOHandler& operator=(const ZYLBinaryIOHandler&) = delete;
+
+    // Bytes read at the position, which moves past them; 0 without a file or for a count
+    // below 1.
+    int ReadBytes(void* buffer, int count) override;
+    // Bytes written at the position, which moves past them; 0 without a file or for a
+    // count below 1.
+    int WriteBytes(const void* data, int count) override;
+    // Moves to offset bytes from the start: 0 on success, non-zero on failure or without a
+    // file.
+    int Seek(int offset) override;
+    // Closes the file once; later calls do nothing.
+    void Close() override;
+    // The file's length, the position left where it was; 0xFFFFFFFF without a file.
+    std::uint32_t Size() override;
+
+protected:
+    // Closes the file if it is still open.
+    ~ZYLBinaryIOHandler() override;
+
+private:
+    std::FILE* mStream = nullptr; // owned; null without a file
+};
+
+} // namespace ZYL::Devices

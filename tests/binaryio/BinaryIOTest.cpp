@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "ZYLFileHandler.h"
+#include "support/Scratch.h"
+
+namespace {
+
+using ZYL::Devices::IBinaryIOHandler;
+using ZYL::Devices::ZYLFileHandler;
+using ZYL::Objects::HeapOperators;
+using ZYL::Objects::KString;
+
+constexpr std::uint32_t kNoFile = 0xFFFFFFFF;
+
+// Releases a stream with Delete, the way its holder must, also when an assertion ends a test.
+struct DeleteStream {
+    void operator()(IBinaryIOHandler* stream) const { stream->Delete(); }
+};
+using Stream = std::unique_ptr<IBinaryIOHandler, DeleteStream>;
+
+const char* KeepName(bool keep) {
+    return keep ? "keep" : "temporary";
+}
+
+// Reads up to count bytes at the stream's position into a string.
+std::string Read(IBinaryIOHandler& stream, int count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    int read = stream.ReadBytes(&bytes[0], count);
+    bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return bytes;
+}
+
+int Write(IBinaryIOHandler& stream, const std::string& bytes) {
+    return stream.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// Makes another directory the current one for as long as it lives.
+class CurrentDirectoryChange {
+public:
+    explicit CurrentDirectoryChange(const std::filesystem::path& directory)
+        : mPrevious(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~CurrentDirectoryChange() {
+        std::error_code ignored;
+        std::filesystem::current_path(mPrevious, ignored);
+    }
+    CurrentDirectoryChange(const CurrentDirectoryChange&) = delete;
+    CurrentDirectoryChange& operator=(const CurrentDirectoryChange&) = delete;
+
+private:
+    std::filesystem::path mPrevious;
+};
+
+class BinaryIOTest : public zyltest::ScratchTest {
+protected:
+    Stream Open(const std::wstring& relative, bool keep) {
+        KString path = KAt(relative);
+        return Stream(mHandler.NewBinaryIOHandler(path, keep));
+    }
+
+    ZYLFileHandler mHandler;
+};
+
+// Every combination of keep, a file there before or not, and the end of the stream by
+// Close or by destruction.
+TEST_F(BinaryIOTest, OpensKeptOrTemporaryFilesWithoutLosingContent) {
+    struct Row {
+        bool keep;
+        bool present;
+        bool closeFirst; // Close before Delete, or Delete alone
+    };
+    const Row rows[] = {
+        {true, false, true},  {true, false, false},  {true, true, true},  {true, true, false},
+        {false, false, true}, {false, false, false}, {false, true, true}, {false, true, false},
+    };
+    const std::string before = "0123456789";
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(KeepName(row.keep)) +
+                     (row.present ? ", file present" : ", file absent") +
+                     (row.closeFirst ? ", Close then Delete" : ", Delete alone"));
+        std::wstring name = L"file" + std::to_wstring(index++) + L".bin";
+        if (row.present)
+            WriteFile(name, before);
+
+        KString path = KAt(name);
+        Stream stream(mHandler.NewBinaryIOHandler(path, row.keep));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(path, At(name).c_str()) << "the path is left as it was";
+        EXPECT_TRUE(Exists(name));
+
+        // An existing file opens at its start with its content; a new one is empty.
+        const std::string expected = row.present ? before : "";
+        EXPECT_EQ(stream->Size(), expected.size());
+        EXPECT_EQ(Read(*stream, 32), expected);
+        ASSERT_EQ(stream->Seek(0), 0);
+        EXPECT_EQ(Write(*stream, "AB"), 2);
+        EXPECT_EQ(stream->Size(), row.present ? before.size() : 2u);
+
+        if (row.closeFirst) {
+            stream->Close();
+            EXPECT_EQ(Exists(name), row.keep) << "after Close";
+        }
+        stream.reset();
+        EXPECT_EQ(Exists(name), row.keep) << "after Delete";
+        if (row.keep) {
+            EXPECT_EQ(ReadFile(name), row.present ? "AB23456789" : "AB");
+        }
+    }
+}
+
+TEST_F(BinaryIOTest, SizeLeavesThePositionWhereItWas) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        WriteFile(name, "0123456789abcdef");
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->Seek(10), 0);
+        EXPECT_EQ(stream->Size(), 16u);
+        EXPECT_EQ(Read(*stream, 3), "abc");
+
+        // Bytes still in the stream's buffer count as well.
+        ASSERT_EQ(stream->Seek(16), 0);
+        EXPECT_EQ(Write(*stream, "gh"), 2);
+        EXPECT_EQ(stream->Size(), 18u);
+        ASSERT_EQ(stream->Seek(15), 0);
+        EXPECT_EQ(Read(*stream, 8), "fgh");
+    }
+}
+
+TEST_F(BinaryIOTest, ReadingAtOrPastTheEndGivesNothing) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        WriteFile(name, "wxyz");
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Read(*stream, 4), "wxyz");
+        EXPECT_EQ(Read(*stream, 4), "");
+        ASSERT_EQ(stream->Seek(4), 0);
+        EXPECT_EQ(Read(*stream, 1), "");
+
+        // A seek past the end succeeds and changes nothing until a write fills the gap.
+        ASSERT_EQ(stream->Seek(8), 0);
+        EXPECT_EQ(Read(*stream, 1), "");
+        EXPECT_EQ(stream->Size(), 4u);
+        ASSERT_EQ(stream->Seek(8), 0);
+        EXPECT_EQ(Write(*stream, "Z"), 1);
+        EXPECT_EQ(stream->Size(), 9u);
+        ASSERT_EQ(stream->Seek(3), 0);
+        EXPECT_EQ(Read(*stream, 16), std::string("z\0\0\0\0Z", 6));
+        EXPECT_NE(stream->Seek(-1), 0);
+    }
+}
+
+TEST_F(BinaryIOTest, CloseTwiceClosesOnce) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Write(*stream, "data"), 4);
+        stream->Close();
+        EXPECT_EQ(Exists(name), keep);
+
+        // A file that now stands under the name is no longer the stream's affair.
+        WriteFile(name, "someone else's");
+        stream->Close();
+        EXPECT_EQ(stream->Size(), kNoFile);
+        EXPECT_EQ(Write(*stream, "more"), 0);
+        stream.reset();
+        EXPECT_EQ(ReadFile(name), "someone else's");
+    }
+}
+
+TEST_F(BinaryIOTest, AHandlerWithoutAFileWhenNeitherOpenSucceeds) {
+    MakeDirs(L"directory");
+    struct Row {
+        const char* label;
+        std::wstring relative;
+    };
+    const Row rows[] = {
+        {"a path in a missing directory", L"missing/file.bin"},
+        {"a path that names a directory", L"directory"},
+    };
+    for (const Row& row : rows) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(row.label) + ", " + KeepName(keep));
+            Stream stream = Open(row.relative, keep);
+            ASSERT_NE(stream, nullptr) << "a handler comes back whether or not a file opened";
+            EXPECT_EQ(stream->Size(), kNoFile);
+            char buffer[4] = {'-', '-', '-', '-'};
+            EXPECT_EQ(stream->ReadBytes(buffer, 4), 0);
+            EXPECT_EQ(std::string(buffer, 4), "----");
+            EXPECT_EQ(stream->WriteBytes("data", 4), 0);
+            EXPECT_NE(stream->Seek(0), 0);
+            EXPECT_NE(stream->Seek(3), 0);
+            stream->Close();
+            EXPECT_EQ(stream->Size(), kNoFile);
+        }
+    }
+    EXPECT_FALSE(Exists(L"missing"));
+    EXPECT_TRUE(std::filesystem::is_directory(At(L"directory")));
+    EXPECT_TRUE(Names(L"directory").empty());
+}
+
+TEST_F(BinaryIOTest, NegativeCountsReadAndWriteNothing) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        WriteFile(name, "abcdef");
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->Seek(2), 0);
+        char buffer[4] = {'-', '-', '-', '-'};
+        EXPECT_EQ(stream->ReadBytes(buffer, -1), 0);
+        EXPECT_EQ(std::string(buffer, 4), "----");
+        EXPECT_EQ(stream->WriteBytes("xyz", -3), 0);
+        EXPECT_EQ(stream->ReadBytes(buffer, 0), 0);
+        EXPECT_EQ(Read(*stream, 2), "cd") << "the position stayed at 2";
+        EXPECT_EQ(stream->Size(), 6u);
+    }
+}
+
+TEST_F(BinaryIOTest, NoHandlerAndNoFileWhenTheHeapIsExhausted) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        KString path = KAt(L"never.bin");
+        HeapOperators::FailAfter(0);
+        IBinaryIOHandler* stream = mHandler.NewBinaryIOHandler(path, keep);
+        HeapOperators::FailAfter(-1);
+        EXPECT_EQ(stream, nullptr);
+        if (stream)
+            stream->Delete();
+        EXPECT_FALSE(Exists(L"never.bin"));
+    }
+}
+
+// The temporary file is the one that was opened, wherever the current directory has gone
+// since: a relative path names a file in the directory that was current at the open.
+TEST_F(BinaryIOTest, ATemporaryFileOpenedByARelativePathGoesAfterTheDirectoryChanged) {
+    MakeDirs(L"first");
+    WriteFile(L"second/same.bin", "keep me");
+    Stream stream;
+    {
+        CurrentDirectoryChange inFirst(At(L"first"));
+        KString relative(L"same.bin");
+        stream.reset(mHandler.NewBinaryIOHandler(relative, false));
+    }
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(Exists(L"first/same.bin"));
+    {
+        CurrentDirectoryChange inSecond(At(L"second"));
+        stream->Close();
+    }
+    EXPECT_FALSE(Exists(L"first/same.bin"));
+    EXPECT_EQ(ReadFile(L"second/same.bin"), "keep me");
+}
+
+// Closing a temporary file deletes that file, not another one that has since taken its name.
+TEST_F(BinaryIOTest, ATemporaryFileReplacedUnderItsNameLeavesTheReplacement) {
+    Stream stream = Open(L"temporary.bin", false);
+    ASSERT_NE(stream, nullptr);
+    WriteFile(L"replacement.bin", "new content");
+    std::error_code error;
+    std::filesystem::rename(At(L"replacement.bin"), At(L"temporary.bin"), error);
+    if (error) {
+        stream.reset();
+        GTEST_SKIP() << "this platform does not let an open file be replaced: " << error.message();
+    }
+    stream.reset();
+    EXPECT_EQ(ReadFile(L"temporary.bin"), "new content");
+}
+
+} // namespace
