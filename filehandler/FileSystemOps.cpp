@@ -1,16 +1,232 @@
 // The well-known directories and the plain file-system operations.
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FileSystem.h"
 
 namespace ZYL::Devices {
+namespace {
 
-KString* ZYLFileHandler::ExeDirectory() { return nullptr; }
-KString* ZYLFileHandler::CurrentDirectory() { return nullptr; }
-KString* ZYLFileHandler::TempDirectory() { return nullptr; }
-bool ZYLFileHandler::IsDirectory(KString*) { return false; }
-bool ZYLFileHandler::MakeDirectory(KString*) { return false; }
-bool ZYLFileHandler::DeleteDirectory(const KString&) { return false; }
-bool ZYLFileHandler::DelFile(const KString&) { return false; }
-bool ZYLFileHandler::DoFileCopy(const KString&, const KString&) { return false; }
-void ZYLFileHandler::FindFiles(const KString&, ListOfStrings&, bool) {}
+namespace platform = zyl::platform;
+
+bool IsSeparator(wchar_t unit) {
+    return unit == L'/' || unit == L'\\';
+}
+
+void UseForwardSlashes(KString& text) {
+    for (wchar_t* unit = text.Buffer(); *unit; ++unit)
+        if (*unit == L'\\')
+            *unit = L'/';
+}
+
+// A new string on the host heap holding the text with "/" for every "\"; null when it
+// cannot be allocated.
+KString* NewPathString(const wchar_t* text) {
+    auto* result = new KString(text);
+    if (!result)
+        return nullptr;
+    if (result->Failed()) {
+        delete result;
+        return nullptr;
+    }
+    UseForwardSlashes(*result);
+    return result;
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// The path whose making is being retried on this thread, after its parent was made.
+// Should the platform report a missing parent once more, asking for the parent again would
+// start the same recursion without end; the retry then ends with false instead.
+thread_local const KString* tRetrying = nullptr;
+
+class RetryMark {
+public:
+    explicit RetryMark(const KString& path) : mPrevious(tRetrying) { tRetrying = &path; }
+    RetryMark(const RetryMark&) = delete;
+    RetryMark& operator=(const RetryMark&) = delete;
+    ~RetryMark() { tRetrying = mPrevious; }
+
+private:
+    const KString* mPrevious;
+};
+
+bool IsBeingRetried(const KString& path) {
+    return tRetrying && *tRetrying == path;
+}
+
+} // namespace
+
+KString* ZYLFileHandler::ExeDirectory() {
+    // The platform's result is not examined: an executable path that cannot be had reads
+    // as an empty text, and the directory of an empty text is empty.
+    platform::WideText executable;
+    platform::ExecutablePath(executable);
+    KString* directory = NewPathString(executable.Text());
+    if (!directory)
+        return nullptr;
+    wchar_t* units = directory->Buffer();
+    wchar_t* lastSlash = nullptr;
+    for (wchar_t* unit = units; *unit; ++unit)
+        if (*unit == L'/')
+            lastSlash = unit;
+    if (lastSlash)
+        lastSlash[1] = 0;
+    return directory;
+}
+
+KString* ZYLFileHandler::CurrentDirectory() {
+    platform::WideText current;
+    if (!platform::CurrentDirectory(current))
+        return nullptr;
+    KString* directory = NewPathString(current.Text());
+    if (!directory)
+        return nullptr;
+    // Appended whatever the last unit is: a drive root, which the platform writes with
+    // its separator, comes back with two.
+    *directory += L"/";
+    if (directory->Failed()) {
+        delete directory;
+        return nullptr;
+    }
+    return directory;
+}
+
+KString* ZYLFileHandler::TempDirectory() {
+    KString* application = Sys::ApplicationTempDirectory();
+    if (application && !application->IsEmpty())
+        return application; // handed on as it stands; the caller owns it
+    delete application;
+
+    platform::WideText root;
+    if (!platform::TempRoot(root))
+        return nullptr;
+    KString* directory = NewPathString(root.Text());
+    // Makes the directory, with any missing parents, when it does not exist; a root that
+    // cannot be made is returned all the same.
+    MakeDirectory(directory);
+    return directory;
+}
+
+bool ZYLFileHandler::IsDirectory(KString* path) {
+    if (!path)
+        return false;
+    std::uint32_t attributes = platform::GetAttributes(path->ToChars());
+    return attributes != platform::kNoAttributes &&
+           (attributes & platform::kAttributeDirectory) != 0;
+}
+
+bool ZYLFileHandler::MakeDirectory(KString* path) {
+    if (!path || path->IsEmpty())
+        return false;
+    switch (platform::MakeOneDirectory(path->ToChars())) {
+    case platform::MakeDirectoryResult::Made:
+    case platform::MakeDirectoryResult::AlreadyExists: // of whatever kind: a file counts too
+        return true;
+    case platform::MakeDirectoryResult::Failed:
+        return false;
+    case platform::MakeDirectoryResult::ParentMissing:
+        break;
+    }
+    if (IsBeingRetried(*path))
+        return false;
+
+    // Without its last unit first, so that a path ending in a separator yields its true
+    // parent: C:/a/b/ and C:/a/b both have the parent C:/a/.
+    KString shortened = path->Left(path->GetLen() - 1);
+    platform::WideText parentText;
+    if (shortened.Failed() || !platform::SplitDriveAndDirectory(shortened.ToChars(), parentText))
+        return false;
+    KString parent(parentText.Text());
+    if (parent.Failed() || !MakeDirectory(&parent))
+        return false;
+
+    RetryMark retrying(*path);
+    return MakeDirectory(path);
+}
+
+bool ZYLFileHandler::DeleteDirectory(const KString& path) {
+    std::uint64_t length = path.GetLen();
+    if (length == 0)
+        return false; // no last unit to look at, and nothing that names a directory
+    KString prefix = IsSeparator(path[length - 1]) ? path : path + L"/";
+    KString pattern = prefix + L"*";
+    if (pattern.Failed())
+        return false;
+
+    platform::DirectoryEnumeration entries;
+    switch (entries.StartWithoutFollowing(pattern.ToChars())) {
+    case platform::EnumerationStart::Started:
+        break;
+    case platform::EnumerationStart::DirectoryIsLink:
+        // The tree to delete is the link alone: what it points to lies outside.
+        return platform::RemoveLink(path.ToChars());
+    case platform::EnumerationStart::Failed:
+        return false;
+    }
+
+    // One string serves every entry: cut back to the prefix and the name appended, so
+    // that its room is allocated once and not once per entry.
+    KString entryPath = prefix;
+    std::uint64_t prefixLength = prefix.GetLen();
+    do {
+        const wchar_t* name = entries.Name();
+        // Passed over by name wherever they come: not every platform yields "." first,
+        // and descending into "." would never end.
+        if (IsDotOrDotDot(name))
+            continue;
+        entryPath.Buffer()[prefixLength] = 0;
+        entryPath += name;
+        if (entryPath.Failed()) {
+            entryPath = prefix;
+            continue;
+        }
+        std::uint32_t attributes = entries.Attributes();
+        // A link or junction is removed as a link and never descended into, so the walk
+        // cannot leave the tree. Results are not examined: the walk goes on, and the
+        // final removal tells whether everything went.
+        if ((attributes & platform::kAttributeReparsePoint) &&
+            (attributes & platform::kAttributeDirectory))
+            platform::RemoveLink(entryPath.ToChars());
+        else if (attributes & platform::kAttributeDirectory)
+            DeleteDirectory(entryPath);
+        else
+            DelFile(entryPath);
+    } while (entries.Next());
+    entries.End();
+
+    return platform::RemoveEmptyDirectory(path.ToChars());
+}
+
+bool ZYLFileHandler::DelFile(const KString& path) {
+    return platform::DeleteOneFile(path.ToChars());
+}
+
+bool ZYLFileHandler::DoFileCopy(const KString& source, const KString& target) {
+    return platform::CopyOneFile(source.ToChars(), target.ToChars());
+}
+
+void ZYLFileHandler::FindFiles(const KString& directory, ListOfStrings& names, bool directories) {
+    KString pattern = directory + L"/*";
+    if (pattern.Failed())
+        return;
+    platform::DirectoryEnumeration entries;
+    if (!entries.Start(pattern.ToChars()))
+        return;
+    do {
+        bool isDirectory = (entries.Attributes() & platform::kAttributeDirectory) != 0;
+        if (isDirectory != directories)
+            continue;
+        // An empty entry costs no allocation; the name is then its only one.
+        if (!names.Add(KString()))
+            return;
+        KString& added = names[names.Count() - 1];
+        added = entries.Name();
+        if (added.Failed()) {
+            names.RemoveAt(names.Count() - 1);
+            return;
+        }
+    } while (entries.Next());
+}
 
 } // namespace ZYL::Devices

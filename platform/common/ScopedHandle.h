@@ -5,8 +5,7 @@ namespace zyl::platform {
 // Owns one OS handle and closes it when it goes. Traits give the handle's type, the value
 // that means "none" and the call that closes it:
 //   struct Traits { using Handle = ...; static Handle Invalid(); static void Close(Handle); };
-template <typename Traits>
-class ScopedHandle {
+template <typename Traits> class ScopedHandle {
 public:
     using Handle = typename Traits::Handle;
 

@@ -54,7 +54,12 @@ std::size_t EncodeUtf8(char32_t cp, char* out) noexcept {
 // Decodes one UTF-8 sequence at p (n bytes left); a malformed one yields U+FFFD and one byte.
 char32_t DecodeUtf8(const unsigned char*& p, std::size_t n) noexcept {
     unsigned char lead = *p;
-    int extra = lead < 0x80 ? 0 : lead < 0xC2 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : -1;
+    int extra = lead < 0x80   ? 0
+                : lead < 0xC2 ? -1
+                : lead < 0xE0 ? 1
+                : lead < 0xF0 ? 2
+                : lead < 0xF5 ? 3
+                              : -1;
     if (extra < 0 || static_cast<std::size_t>(extra) >= n) {
         ++p;
         return kReplacement;
@@ -76,9 +81,38 @@ char32_t DecodeUtf8(const unsigned char*& p, std::size_t n) noexcept {
     return cp;
 }
 
+constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
+
+// Decodes UTF-8 into out, zero-terminated; the units written, the zero not counted, or
+// kDoesNotFit when capacity units (the zero included) cannot hold them.
+std::size_t DecodeInto(const char* text, std::size_t length, wchar_t* out,
+                       std::size_t capacity) noexcept {
+    std::size_t count = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    while (p < end) {
+        char32_t cp = DecodeUtf8(p, static_cast<std::size_t>(end - p));
+        std::size_t units = kWideIsUtf16 && cp >= 0x10000 ? 2 : 1;
+        if (count + units >= capacity)
+            return kDoesNotFit;
+        if (units == 2) {
+            out[count++] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out[count++] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out[count++] = static_cast<wchar_t>(cp);
+        }
+    }
+    if (count >= capacity)
+        return kDoesNotFit;
+    out[count] = 0;
+    return count;
+}
+
 } // namespace
 
-Utf8Text::~Utf8Text() { std::free(mText); }
+Utf8Text::~Utf8Text() {
+    std::free(mText);
+}
 
 char* Utf8Text::Resize(std::size_t length) noexcept {
     auto* bytes = static_cast<char*>(std::realloc(mText, length + 1));
@@ -112,24 +146,24 @@ bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
     return out.Resize(length) != nullptr;
 }
 
+bool FromUtf8(const char* text, std::size_t length, wchar_t* out, std::size_t capacity) noexcept {
+    std::size_t count = DecodeInto(text, length, out, capacity);
+    if (count == kDoesNotFit) {
+        if (capacity)
+            out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
 bool FromUtf8(const char* text, std::size_t length, WideText& out) noexcept {
     // Each byte gives at most one unit, or two UTF-16 units for a four-byte sequence.
-    auto* units = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    std::size_t capacity = length + 1;
+    auto* units = static_cast<wchar_t*>(std::malloc(capacity * sizeof(wchar_t)));
     if (!units)
         return false;
-    std::size_t count = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + length;
-    while (p < end) {
-        char32_t cp = DecodeUtf8(p, static_cast<std::size_t>(end - p));
-        if (kWideIsUtf16 && cp >= 0x10000) {
-            units[count++] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
-            units[count++] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            units[count++] = static_cast<wchar_t>(cp);
-        }
-    }
-    bool ok = out.Assign(units, count);
+    std::size_t count = DecodeInto(text, length, units, capacity);
+    bool ok = count != kDoesNotFit && out.Assign(units, count);
     std::free(units);
     return ok;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "SystemPath.h"
 #include "zyl/platform/Text.h"
@@ -43,6 +44,16 @@ bool ExecutablePath(WideText& out) noexcept {
             return false;
     }
     return false;
+}
+
+bool CurrentDirectory(WideText& out) noexcept {
+    // glibc sizes the buffer itself when given none; it is the C runtime's to free.
+    char* bytes = getcwd(nullptr, 0);
+    if (!bytes)
+        return false;
+    bool ok = FromUtf8(bytes, std::strlen(bytes), out);
+    std::free(bytes);
+    return ok;
 }
 
 } // namespace zyl::platform

@@ -22,4 +22,92 @@ std::uint32_t GetAttributes(const wchar_t* path) noexcept;
 // buffer of 260; POSIX does not cut it. False when it cannot be had.
 bool ExecutablePath(WideText& out) noexcept;
 
+// The process's current directory as the platform writes it (on Windows with a final
+// separator only at a drive root). False, with out unchanged, when it cannot be had or,
+// on Windows, does not fit into 260 units.
+bool CurrentDirectory(WideText& out) noexcept;
+
+// The user's temporary directory, ending with a separator. Windows: the system's answer,
+// false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory;
+// otherwise /tmp/zyl-<uid>/, made private when missing and used only when it is a real
+// directory of this user's, so that no other user can plant or sweep it. False, with out
+// unchanged, when there is none.
+bool TempRoot(WideText& out) noexcept;
+
+// What making one directory came to.
+enum class MakeDirectoryResult {
+    Made,
+    AlreadyExists, // an entry of that name stands there, of whatever kind
+    ParentMissing, // the parent does not exist or is not a directory
+    Failed,        // any other reason
+};
+
+// Makes one directory whose parent exists, with the default permissions.
+MakeDirectoryResult MakeOneDirectory(const wchar_t* path) noexcept;
+
+// The beginning of the path up to and including its last "/" or "\", led by the drive part
+// (the first two units when the second is ":"): the parent of a path that ends in a name.
+// False when a part does not fit (Windows: 128 units for the drive, 260 for the directory).
+bool SplitDriveAndDirectory(const wchar_t* path, WideText& driveAndDirectory) noexcept;
+
+// Removes one empty directory; false when it is not empty or cannot be removed.
+bool RemoveEmptyDirectory(const wchar_t* path) noexcept;
+
+// Removes a link to a directory (a symbolic link, a junction) itself, never anything it
+// points to. False when it cannot be removed.
+bool RemoveLink(const wchar_t* path) noexcept;
+
+// Deletes one file. A link is deleted as a link; its target stays. False when the entry
+// is a directory or cannot be deleted.
+bool DeleteOneFile(const wchar_t* path) noexcept;
+
+// Copies the file's content and permission bits to the target, replacing a target that
+// exists. False when the source cannot be read, is not a file, or is the target itself, and
+// when the target cannot be written (a target replaced half-way stays as far as it got).
+bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept;
+
+// How starting an enumeration came out.
+enum class EnumerationStart {
+    Started,
+    Failed,          // nothing matches, or the directory cannot be read
+    DirectoryIsLink, // only from StartWithoutFollowing: the directory is a link to one
+};
+
+// The entries that match a pattern: a directory, a separator, and a last component in which
+// "*" stands for any run of units and "?" for one ("dir/*" for every entry). A "dir/*"
+// pattern yields "." and ".." first on POSIX, as it does on Windows but at a drive root.
+// Entries are yielded one at a time with their name and attribute word; the enumeration
+// holds the platform's handle until End or destruction and allocates nothing per entry.
+class DirectoryEnumeration {
+public:
+    DirectoryEnumeration() noexcept = default;
+    DirectoryEnumeration(const DirectoryEnumeration&) = delete;
+    DirectoryEnumeration& operator=(const DirectoryEnumeration&) = delete;
+    ~DirectoryEnumeration() { End(); }
+
+    // Starts, ending an enumeration under way first. True with the first entry current;
+    // false when there is no entry or the directory cannot be read.
+    bool Start(const wchar_t* pattern) noexcept;
+    // As Start, but never through a pattern's directory that is itself a link: that gives
+    // DirectoryIsLink and enumerates nothing. A walk that must stay inside a tree starts so.
+    EnumerationStart StartWithoutFollowing(const wchar_t* pattern) noexcept;
+    // Moves to the next entry; false, with the enumeration ended, when there is none.
+    bool Next() noexcept;
+    // Releases the platform's handle. Safe to call more than once.
+    void End() noexcept;
+
+    // The current entry's name, without its directory; valid until Next or End. Empty when
+    // there is no current entry.
+    const wchar_t* Name() const noexcept;
+    // The current entry's attribute word; kNoAttributes when there is no current entry.
+    std::uint32_t Attributes() const noexcept;
+
+private:
+    struct State; // the backend's, in memory of the C runtime's
+
+    EnumerationStart Begin(const wchar_t* pattern, bool followLinks) noexcept;
+
+    State* mState = nullptr;
+};
+
 } // namespace zyl::platform

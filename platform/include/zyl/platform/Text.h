@@ -32,5 +32,9 @@ private:
 // surrogate, a value beyond U+10FFFF) becomes U+FFFD. False only when memory runs out.
 bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept;
 bool FromUtf8(const char* text, std::size_t length, WideText& out) noexcept;
+// The same into a caller's buffer of capacity units, the terminating zero included, for
+// callers that must not allocate. False, with out holding an empty text, when it does not
+// fit.
+bool FromUtf8(const char* text, std::size_t length, wchar_t* out, std::size_t capacity) noexcept;
 
 } // namespace zyl::platform

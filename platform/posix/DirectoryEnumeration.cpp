@@ -1,0 +1,238 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Handles.h"
+#include "SystemPath.h"
+#include "zyl/platform/FileSystem.h"
+#include "zyl/platform/Text.h"
+
+namespace zyl::platform {
+namespace {
+
+// A name of up to 255 bytes, the most a POSIX file system holds, gives at most 255 units.
+constexpr std::size_t kNameUnits = 256;
+
+bool HasWildcards(const char* text) {
+    return std::strpbrk(text, "*?") != nullptr;
+}
+
+// Whether the name matches the pattern by the Windows rules: "*" any run, "?" one character.
+bool Matches(const char* pattern, const char* name) {
+    const char* star = nullptr; // where the last "*" was, to retry from
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0;
+}
+
+// The attribute word of a stat answer, for an entry that lstat described.
+std::uint32_t AttributesOf(int directory, const char* name, const struct stat& entry) {
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat target;
+        bool toDirectory = fstatat(directory, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        return kAttributeReparsePoint | (toDirectory ? kAttributeDirectory : 0);
+    }
+    return S_ISDIR(entry.st_mode) ? kAttributeDirectory : kAttributeNormal;
+}
+
+// The attribute word of a listed entry: the listing's own type where it gives one, so that
+// a plain file or directory costs no further call.
+std::uint32_t AttributesOf(int directory, const dirent& entry) {
+    switch (entry.d_type) {
+    case DT_DIR:
+        return kAttributeDirectory;
+    case DT_REG:
+    case DT_FIFO:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_SOCK:
+        return kAttributeNormal;
+    default: { // a link, or a file system that does not say
+        struct stat status;
+        if (fstatat(directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return kNoAttributes;
+        return AttributesOf(directory, entry.d_name, status);
+    }
+    }
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+} // namespace
+
+struct DirectoryEnumeration::State {
+    posix::ScopedDirectoryStream stream;
+    // The pattern's last component; "*" lists everything, "." and ".." first.
+    const char* match = nullptr;
+    bool everything = false;
+    int dotsLeft = 0; // of "." and "..", still to be yielded before the listing
+    wchar_t name[kNameUnits] = {};
+    std::uint32_t attributes = kNoAttributes;
+    char text[1]; // the pattern's bytes follow; allocated to fit
+
+    static State* Make(const Utf8Text& pattern) {
+        void* memory = std::malloc(sizeof(State) + pattern.Length());
+        if (!memory)
+            return nullptr;
+        State* state = new (memory) State;
+        std::memcpy(state->text, pattern.Text(), pattern.Length() + 1);
+        return state;
+    }
+    static void Destroy(State* state) {
+        state->~State();
+        std::free(state);
+    }
+
+    bool Yield(const char* entryName, std::uint32_t entryAttributes) {
+        attributes = entryAttributes;
+        return FromUtf8(entryName, std::strlen(entryName), name, kNameUnits);
+    }
+    // Moves to the next entry that matches; false at the end of the listing.
+    bool Advance() {
+        if (dotsLeft > 0) {
+            --dotsLeft;
+            return Yield(dotsLeft == 1 ? "." : "..", kAttributeDirectory);
+        }
+        int directory = dirfd(stream.Get());
+        for (;;) {
+            const dirent* entry = readdir(stream.Get());
+            if (!entry)
+                return false;
+            if (everything ? IsDotOrDotDot(entry->d_name) : !Matches(match, entry->d_name))
+                continue;
+            // An entry that is gone by the time it is looked at is passed over, and so is a
+            // name that does not fit: cut, it would name another entry.
+            std::uint32_t entryAttributes = AttributesOf(directory, *entry);
+            if (entryAttributes != kNoAttributes && Yield(entry->d_name, entryAttributes))
+                return true;
+        }
+    }
+};
+
+EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool followLinks) noexcept {
+    End();
+    Utf8Text bytes;
+    if (!pattern || !posix::ToSystemPath(pattern, bytes) || bytes.Length() == 0)
+        return EnumerationStart::Failed;
+    State* state = State::Make(bytes);
+    if (!state)
+        return EnumerationStart::Failed;
+    mState = state;
+
+    // Split into the directory and the last component. The directory loses its final
+    // separators, so that opening it without following names a link itself.
+    char* text = state->text;
+    char* slash = std::strrchr(text, '/');
+    const char* directory = ".";
+    if (slash) {
+        *slash = 0;
+        state->match = slash + 1;
+        char* end = slash;
+        while (end > text + 1 && end[-1] == '/')
+            *--end = 0;
+        directory = slash == text ? "/" : text;
+    } else {
+        state->match = text;
+    }
+    if (*state->match == 0) {
+        End();
+        return EnumerationStart::Failed;
+    }
+
+    if (!HasWildcards(state->match)) {
+        // A plain name is one entry or none: one lookup of the entry itself, without
+        // following a final link, so a dangling link counts as an entry.
+        posix::ScopedDescriptor parent(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat entry;
+        if (!parent.IsValid() ||
+            fstatat(parent.Get(), state->match, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !state->Yield(state->match, AttributesOf(parent.Get(), state->match, entry))) {
+            End();
+            return EnumerationStart::Failed;
+        }
+        return EnumerationStart::Started;
+    }
+
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    int fd = open(directory, flags);
+    if (fd < 0) {
+        int reason = errno;
+        struct stat target;
+        bool linkToDirectory = !followLinks && (reason == ELOOP || reason == ENOTDIR) &&
+                               stat(directory, &target) == 0 && S_ISDIR(target.st_mode);
+        End();
+        return linkToDirectory ? EnumerationStart::DirectoryIsLink : EnumerationStart::Failed;
+    }
+    state->stream.Reset(fdopendir(fd));
+    if (!state->stream.IsValid()) {
+        close(fd);
+        End();
+        return EnumerationStart::Failed;
+    }
+    state->everything = state->match[0] == '*' && state->match[1] == 0;
+    // Windows yields "." and ".." first in a directory's listing, and callers rely on it;
+    // the POSIX listing gives them in any place, so they are yielded first here and passed
+    // over in the listing.
+    state->dotsLeft = state->everything ? 2 : 0;
+    if (!state->Advance()) {
+        End();
+        return EnumerationStart::Failed;
+    }
+    return EnumerationStart::Started;
+}
+
+bool DirectoryEnumeration::Start(const wchar_t* pattern) noexcept {
+    return Begin(pattern, true) == EnumerationStart::Started;
+}
+
+EnumerationStart DirectoryEnumeration::StartWithoutFollowing(const wchar_t* pattern) noexcept {
+    return Begin(pattern, false);
+}
+
+bool DirectoryEnumeration::Next() noexcept {
+    if (!mState)
+        return false;
+    if (mState->stream.IsValid() && mState->Advance())
+        return true;
+    End();
+    return false;
+}
+
+void DirectoryEnumeration::End() noexcept {
+    if (mState)
+        State::Destroy(mState);
+    mState = nullptr;
+}
+
+const wchar_t* DirectoryEnumeration::Name() const noexcept {
+    return mState ? mState->name : L"";
+}
+
+std::uint32_t DirectoryEnumeration::Attributes() const noexcept {
+    return mState ? mState->attributes : kNoAttributes;
+}
+
+} // namespace zyl::platform

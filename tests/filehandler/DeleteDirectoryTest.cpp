@@ -1,0 +1,141 @@
+// DeleteDirectory: a directory with everything in it, and never anything outside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "ZYLFileHandler.h"
+#include "filehandler/FileSystemSupport.h"
+#include "support/Scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZYL::Devices::ZYLFileHandler;
+using ZYL::Objects::KString;
+
+class DeleteDirectoryTest : public zyltest::ScratchTest {
+protected:
+    // A tree of nested directories and files, an empty directory among them.
+    void MakeTree(const std::wstring& top) {
+        WriteFile(top + L"/top.txt", "1");
+        WriteFile(top + L"/a/one.txt", "2");
+        WriteFile(top + L"/a/b/two.txt", "3");
+        WriteFile(top + L"/a/b/c/three.txt", "4");
+        MakeDirs(top + L"/empty");
+        WriteFile(top + L"/.hidden", "5");
+    }
+    bool Delete(const std::wstring& path) { return handler.DeleteDirectory(KString(path.c_str())); }
+    // Links cannot be planted under wine, whose DeleteFileW and RemoveDirectoryW act on a
+    // link's target; on Windows itself creating them may need a privilege.
+    void PlantLinkOrSkip(const std::wstring& target, const std::wstring& link, bool directory) {
+        if (zyltest::RunningUnderWine())
+            GTEST_SKIP() << "wine deletes a link's target where Windows deletes the link";
+        std::string why;
+        if (!zyltest::MakeLink(target, link, directory, &why))
+            GTEST_SKIP() << "cannot make a link here: " << why;
+    }
+
+    ZYLFileHandler handler;
+};
+
+TEST_F(DeleteDirectoryTest, ATreeGoesWhicheverWayThePathEnds) {
+    const wchar_t* const endings[] = {L"", L"/", L"\\"};
+    for (const wchar_t* ending : endings) {
+        SCOPED_TRACE("ending \"" + zyltest::Show(ending) + "\"");
+        MakeTree(L"tree");
+        WriteFile(L"beside.txt");
+        EXPECT_TRUE(Delete(At(L"tree") + ending));
+        EXPECT_FALSE(Exists(L"tree"));
+        EXPECT_EQ(Names(L""), std::vector<std::wstring>{L"beside.txt"});
+    }
+}
+
+TEST_F(DeleteDirectoryTest, APathThatNamesNoDirectoryDeletesNothing) {
+    WriteFile(L"file", "kept");
+    MakeTree(L"tree");
+    EXPECT_FALSE(Delete(At(L"missing")));
+    EXPECT_FALSE(Delete(At(L"missing/")));
+    EXPECT_FALSE(Delete(At(L"file")));
+    EXPECT_FALSE(Delete(At(L"file/")));
+    EXPECT_EQ(ReadFile(L"file"), "kept");
+    EXPECT_TRUE(Exists(L"tree/a/b/c/three.txt"));
+}
+
+TEST_F(DeleteDirectoryTest, AnEmptyPathDeletesNothing) {
+    // "" + "/*" would name the file-system root; an empty path names no directory at all.
+    MakeTree(L"tree");
+    EXPECT_FALSE(Delete(L""));
+    EXPECT_TRUE(Exists(L"tree/a/b/c/three.txt"));
+}
+
+// A handler whose DelFile refuses one file, as a file in use or a protected file does;
+// it records every path that reaches DelFile and DeleteDirectory.
+class RefusingHandler : public ZYLFileHandler {
+public:
+    explicit RefusingHandler(std::wstring refused) : mRefused(std::move(refused)) {}
+    bool DelFile(const KString& path) override {
+        files.insert(path.ToChars());
+        return path != mRefused.c_str() && ZYLFileHandler::DelFile(path);
+    }
+    bool DeleteDirectory(const KString& path) override {
+        directories.insert(path.ToChars());
+        return ZYLFileHandler::DeleteDirectory(path);
+    }
+    std::set<std::wstring> files;
+    std::set<std::wstring> directories;
+
+private:
+    std::wstring mRefused;
+};
+
+TEST_F(DeleteDirectoryTest, AFileThatStaysKeepsItsDirectoriesAndTheWalkGoesOn) {
+    MakeTree(L"tree");
+    RefusingHandler refusing(At(L"tree/a/b/two.txt"));
+    EXPECT_FALSE(refusing.DeleteDirectory(KString(At(L"tree").c_str())));
+    // The refused file and every directory above it remain; everything else is gone.
+    EXPECT_EQ(Names(L"tree"), std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(Names(L"tree/a"), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(Names(L"tree/a/b"), std::vector<std::wstring>{L"two.txt"});
+    // Every entry reached the handler's own operations, with its full path.
+    std::set<std::wstring> files = {At(L"tree/top.txt"), At(L"tree/.hidden"), At(L"tree/a/one.txt"),
+                                    At(L"tree/a/b/two.txt"), At(L"tree/a/b/c/three.txt")};
+    std::set<std::wstring> directories = {At(L"tree"), At(L"tree/a"), At(L"tree/a/b"),
+                                          At(L"tree/a/b/c"), At(L"tree/empty")};
+    EXPECT_EQ(refusing.files, files);
+    EXPECT_EQ(refusing.directories, directories);
+}
+
+TEST_F(DeleteDirectoryTest, LinksAreRemovedAsLinksAndNothingOutsideGoes) {
+    WriteFile(L"outside/kept.txt", "outside");
+    WriteFile(L"outside/sub/deep.txt", "deep");
+    WriteFile(L"lone.txt", "lone");
+    MakeTree(L"tree");
+    PlantLinkOrSkip(At(L"outside"), At(L"tree/to-outside"), true);
+    PlantLinkOrSkip(At(L"outside"), At(L"tree/a/b/deep-to-outside"), true);
+    PlantLinkOrSkip(At(L"lone.txt"), At(L"tree/to-file"), false);
+    PlantLinkOrSkip(At(L"tree/no-such-entry"), At(L"tree/dangling"), false);
+    PlantLinkOrSkip(Root(), At(L"tree/a/to-parent"), true);
+
+    EXPECT_TRUE(Delete(At(L"tree")));
+    EXPECT_FALSE(Exists(L"tree"));
+    EXPECT_EQ(ReadFile(L"outside/kept.txt"), "outside");
+    EXPECT_EQ(ReadFile(L"outside/sub/deep.txt"), "deep");
+    EXPECT_EQ(ReadFile(L"lone.txt"), "lone");
+    EXPECT_EQ(Names(L""), (std::vector<std::wstring>{L"lone.txt", L"outside"}));
+}
+
+TEST_F(DeleteDirectoryTest, APathThatIsALinkLosesTheLinkAlone) {
+    WriteFile(L"outside/kept.txt", "outside");
+    const wchar_t* const endings[] = {L"", L"/"};
+    for (const wchar_t* ending : endings) {
+        SCOPED_TRACE("ending \"" + zyltest::Show(ending) + "\"");
+        PlantLinkOrSkip(At(L"outside"), At(L"link"), true);
+        EXPECT_TRUE(Delete(At(L"link") + ending));
+        EXPECT_FALSE(Exists(L"link"));
+        EXPECT_EQ(ReadFile(L"outside/kept.txt"), "outside");
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ZYLFileHandler.h"
+#include "support/Scratch.h"
+
+namespace zyltest {
+
+// Owns a KString that an operation handed out, and releases it as the caller must.
+struct KStringRelease {
+    void operator()(ZYL::Objects::KString* text) const { delete text; }
+};
+using OwnedKString = std::unique_ptr<ZYL::Objects::KString, KStringRelease>;
+
+// The text of a literal for test messages.
+inline std::string Show(const wchar_t* text) {
+    return Show(std::wstring(text));
+}
+
+// The text of an owned result; "(null)" for none, so that a comparison shows it.
+std::wstring TextOf(const OwnedKString& text);
+
+// The entries of a list, as a set: listings come in the platform's order.
+std::set<std::wstring> AsSet(const ZYL::Objects::ListOfStrings& names);
+
+// True when the tests run under wine on Linux, which acts on a link's target where
+// Windows acts on the link (DeleteFileW, RemoveDirectoryW): links must not be planted then.
+bool RunningUnderWine();
+
+// Plants a symbolic link; false, with the reason in *why, when the platform refuses
+// (Windows without the privilege for links).
+bool MakeLink(const std::wstring& target, const std::wstring& link, bool toDirectory,
+              std::string* why);
+
+// Sets an environment variable (or removes it, given nullopt) for its lifetime and puts
+// the old value back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value);
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+} // namespace zyltest
