@@ -32,7 +32,9 @@ bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
     std::FILE* stream = std::fopen(path, "w+b");
     if (!stream)
         return false;
-    bool ok = std::setvbuf(stream, nullptr, _IOFBF, 64 * 1024) == 0;
+    // glibc takes the size only with a buffer of the caller's: with none it keeps its own.
+    std::vector<char> buffer(64 * 1024);
+    bool ok = std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size()) == 0;
     for (long long done = 0; ok && done < total; done += chunk)
         ok = std::fwrite(data.data(), 1, static_cast<size_t>(chunk), stream) ==
              static_cast<size_t>(chunk);

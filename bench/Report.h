@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace zylbench {
 
@@ -17,6 +19,16 @@ inline void Field(const char* key, double value) {
 }
 inline void EndLine() {
     std::printf("\n");
+}
+
+// The process's peak resident memory in KiB since it started (VmHWM of /proc/self/status,
+// which, unlike the rusage figure, starts afresh at exec); 0 when it cannot be read.
+inline long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 } // namespace zylbench

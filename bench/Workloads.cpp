@@ -71,6 +71,7 @@ int List(IFileHandler& handler, const Args& args, bool dry) {
     Field("names", names.Count());
     Field("name_bytes_wide", units * sizeof(wchar_t));
     Field("name_bytes_utf8", bytes);
+    Field("peak_rss_kib", static_cast<double>(PeakResidentKiB()));
     EndLine();
     return dry || names.Count() > 0 ? 0 : 1;
 }

@@ -96,7 +96,7 @@ def measure(workload, reps):
                 results[side.label] = result
                 row.times[side.label].append(timed(side, result))
             ours = results[w.ours.label]
-            row.rss.append(ours.max_rss_kib)
+            row.rss.append(ours.fields.get("peak_rss_kib", 0))
             row.fields = ours.fields
             if w.peer:
                 row.ratios.append(timed(w.ours, ours) / timed(w.peer, results[w.peer.label]))
@@ -110,7 +110,7 @@ def measure(workload, reps):
             row.calls_ok, row.calls_goal = w.check_calls(row.ours_calls, w.units)
         if w.memory:
             w.prepare()
-            row.dry_rss = harness.run(w.ours.dry_argv).max_rss_kib
+            row.dry_rss = harness.run(w.ours.dry_argv, capture=True).fields["peak_rss_kib"]
     except (RunFailed, AssertionError) as error:
         row.error = str(error) or "wrong result"
     return row

@@ -1,9 +1,11 @@
 """The workloads: how each input is built, what runs on it on our side and on the peer's,
 the goal, and the system-call check."""
 
+import fcntl
 import os
 import shutil
 import subprocess
+import time
 from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -261,15 +263,28 @@ def all_workloads(driver, work, scale):
     temp_root = os.path.join(work, "sweep", "root") + "/"
     sweep_root = temp_root + "zyl"
 
+    held = []  # the live owners' markers, held open and locked by this process
+
     def prepare_sweep():
+        for handle in held:
+            os.close(handle)
+        held.clear()
         _fresh(sweep_root)
+        # Older than the grace that spares a directory whose owner is still starting.
+        old = time.time() - 3600
         for d in range(swept):
             directory = os.path.join(sweep_root, str(10_000 + d))
             os.mkdir(directory)
             names = [f"zyl{f:X}.TMP" for f in range(10)]
             if d % 2 == 0:
-                names[0] = "wip"  # a live one: its owner holds the marker
+                names[0] = "wip"
             _make_files(directory, names)
+            if d % 2 == 0:
+                # A live owner holds its marker open with a shared lock, as the module does.
+                marker = os.open(os.path.join(directory, "wip"), os.O_RDONLY)
+                fcntl.flock(marker, fcntl.LOCK_SH)
+                held.append(marker)
+            os.utime(directory, (old, old))
 
     def swept_half():
         left = os.listdir(sweep_root)
