@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Report.h"
 
@@ -33,8 +34,10 @@ bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
     if (!stream)
         return false;
     // glibc takes the size only with a buffer of the caller's: with none it keeps its own.
-    std::vector<char> buffer(64 * 1024);
-    bool ok = std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size()) == 0;
+    // Page-aligned: the kernel copies from a buffer at an odd 16-byte offset far slower.
+    constexpr std::size_t kBufferSize = 64 * 1024;
+    char* buffer = static_cast<char*>(std::aligned_alloc(4096, kBufferSize));
+    bool ok = buffer && std::setvbuf(stream, buffer, _IOFBF, kBufferSize) == 0;
     for (long long done = 0; ok && done < total; done += chunk)
         ok = std::fwrite(data.data(), 1, static_cast<size_t>(chunk), stream) ==
              static_cast<size_t>(chunk);
@@ -43,6 +46,7 @@ bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
         ok = std::fread(data.data(), 1, static_cast<size_t>(chunk), stream) ==
              static_cast<size_t>(chunk);
     ok = std::fclose(stream) == 0 && ok;
+    std::free(buffer);
     seconds = Now() - start;
     return ok;
 }

@@ -139,8 +139,8 @@ def all_workloads(driver, work, scale):
             Side("ls -f", ["ls", "-f", folder]),
             check_calls=lambda c, u: (_total(c, STAT_CALLS) / u <= 0.01,
                                       "no per-entry stat"),
-            note="FindFiles makes one KString on the host heap for every name it keeps and "
-                 "appends it to the list by value.",
+            note="the enumeration converts every entry's name to wide text, kept or not, and "
+                 "FindFiles makes one KString on the host heap for each name it keeps.",
             memory=True))
 
     # Searching the shader paths.
@@ -177,7 +177,8 @@ def all_workloads(driver, work, scale):
                                       "one call per try"),
             expect={"found": 1.0 if hit else 0.0},
             note="FindFile reads each entry through the virtual ShaderPath and joins it with "
-                 "the name into a new KString per try."))
+                 "the name into a new KString per try, which the backend converts to UTF-8 "
+                 "before its one lstat."))
 
     # Making directories with their parents.
     count = _scaled(10_000, scale)
@@ -300,8 +301,10 @@ def all_workloads(driver, work, scale):
                      ["python3", os.path.join(PEERS, "sweep.py"), sweep_root],
                      count_calls=False)],
         verify=swept_half,
-        note="ClearTempDirectory lists every directory's files into a list of new KStrings "
-             "to look for wip, then DeleteDirectory lists it once more."))
+        note="ClearTempDirectory lists every directory's files into new KStrings to look "
+             "for wip and claims the directory (open, fstat, flock of its marker), then "
+             "DeleteDirectory lists it again and unlinks each file by its full path; the "
+             "unlinks and rmdirs, the same for every peer, take most of the time."))
 
     # Temporary file names.
     calls, window = _scaled(10_000, scale, least=10), _scaled(1000, scale)
@@ -311,7 +314,9 @@ def all_workloads(driver, work, scale):
         "temp-names", f"{calls:,} TempFileName calls in one directory: last {window:,} against "
                       f"the first {window:,}", calls, "call", 2.0,
         lambda: _fresh(temp_names_root), Side(f"last {window:,}", ours, "last",
-                                              dry_argv=drier(ours)), None))
+                                              dry_argv=drier(ours)), None,
+        note="TempFileName re-validates the activated directory (IsDirectory) before every "
+             "name: three stats a call besides the exclusive create."))
     return workloads
 
 
