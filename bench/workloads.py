@@ -316,7 +316,8 @@ def all_workloads(driver, work, scale):
         lambda: _fresh(temp_names_root), Side(f"last {window:,}", ours, "last",
                                               dry_argv=drier(ours)), None,
         note="TempFileName re-validates the activated directory (IsDirectory) before every "
-             "name: three stats a call besides the exclusive create."))
+             "name: three stats a call besides the exclusive create. Its calls per unit "
+             "include the handler's deleting its directory at shutdown, an unlink a name."))
     return workloads
 
 
