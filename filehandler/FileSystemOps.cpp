@@ -31,6 +31,18 @@ KString* NewPathString(const wchar_t* text) {
     return result;
 }
 
+// Makes path the prefix followed by the name. The path keeps its room from one entry to the
+// next, so that a walk allocates once for all its entries. False when memory runs out.
+bool SetEntryPath(KString& path, const KString& prefix, std::uint64_t prefixLength,
+                  const wchar_t* name) {
+    if (path.Failed() || path.GetLen() < prefixLength)
+        path = prefix;
+    else
+        path.Buffer()[prefixLength] = 0;
+    path += name;
+    return !path.Failed();
+}
+
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
@@ -165,8 +177,6 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
         return false;
     }
 
-    // One string serves every entry: cut back to the prefix and the name appended, so
-    // that its room is allocated once and not once per entry.
     KString entryPath = prefix;
     std::uint64_t prefixLength = prefix.GetLen();
     do {
@@ -175,12 +185,8 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
         // and descending into "." would never end.
         if (IsDotOrDotDot(name))
             continue;
-        entryPath.Buffer()[prefixLength] = 0;
-        entryPath += name;
-        if (entryPath.Failed()) {
-            entryPath = prefix;
-            continue;
-        }
+        if (!SetEntryPath(entryPath, prefix, prefixLength, name))
+            continue; // no memory for this one; the final removal reports what stays
         std::uint32_t attributes = entries.Attributes();
         // A link or junction is removed as a link and never descended into, so the walk
         // cannot leave the tree. Results are not examined: the walk goes on, and the

@@ -23,6 +23,15 @@ bool HasWildcards(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
 
+// Steps past one character of a UTF-8 name, its lead byte and its continuation bytes, so
+// that "?" takes one character as it takes one unit of a Windows name.
+const char* NextCharacter(const char* p) {
+    ++p;
+    while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80)
+        ++p;
+    return p;
+}
+
 // Whether the name matches the pattern by the Windows rules: "*" any run, "?" one character.
 bool Matches(const char* pattern, const char* name) {
     const char* star = nullptr; // where the last "*" was, to retry from
@@ -31,12 +40,15 @@ bool Matches(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || *pattern == *name) {
+        } else if (*pattern == '?') {
+            ++pattern;
+            name = NextCharacter(name);
+        } else if (*pattern == *name) {
             ++pattern;
             ++name;
         } else if (star) {
             pattern = star + 1;
-            name = ++resume;
+            name = resume = NextCharacter(resume);
         } else {
             return false;
         }
@@ -46,7 +58,7 @@ bool Matches(const char* pattern, const char* name) {
     return *pattern == 0;
 }
 
-// The attribute word of a stat answer, for an entry that lstat described.
+// The attribute word of an entry that lstat described; name is relative to directory.
 std::uint32_t AttributesOf(int directory, const char* name, const struct stat& entry) {
     if (S_ISLNK(entry.st_mode)) {
         struct stat target;
@@ -165,11 +177,9 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
     if (!HasWildcards(state->match)) {
         // A plain name is one entry or none: one lookup of the entry itself, without
         // following a final link, so a dangling link counts as an entry.
-        posix::ScopedDescriptor parent(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat entry;
-        if (!parent.IsValid() ||
-            fstatat(parent.Get(), state->match, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !state->Yield(state->match, AttributesOf(parent.Get(), state->match, entry))) {
+        if (fstatat(AT_FDCWD, bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !state->Yield(state->match, AttributesOf(AT_FDCWD, bytes.Text(), entry))) {
             End();
             return EnumerationStart::Failed;
         }

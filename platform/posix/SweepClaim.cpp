@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "ScopedDescriptor.h"
+#include "Handles.h"
 #include "SystemPath.h"
 #include "zyl/platform/TempStorage.h"
 

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <cwchar>
 
-#include "ScopedDescriptor.h"
+#include "Handles.h"
 #include "SystemPath.h"
 
 namespace zyl::platform {

@@ -19,4 +19,24 @@ bool ExecutablePath(WideText& out) noexcept {
     return out.Assign(buffer);
 }
 
+bool CurrentDirectory(WideText& out) noexcept {
+    // The platform is told 260 units. It answers the length written, without the zero, or
+    // the room that it would need when the directory does not fit; the buffer is unwritten
+    // then, and so on failure.
+    wchar_t buffer[260];
+    DWORD length = GetCurrentDirectoryW(260, buffer);
+    if (length == 0 || length >= 260)
+        return false;
+    return out.Assign(buffer, length);
+}
+
+bool TempRoot(WideText& out) noexcept {
+    // The same answers as GetCurrentDirectoryW: the length, or the room needed, or 0.
+    wchar_t buffer[260];
+    DWORD length = GetTempPathW(260, buffer);
+    if (length == 0 || length >= 260)
+        return false;
+    return out.Assign(buffer, length);
+}
+
 } // namespace zyl::platform

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ScopedWinHandle.h"
+#include "Handles.h"
 
 namespace zyl::platform {
 
@@ -14,10 +14,8 @@ bool SetLastWriteTime(const wchar_t* path, std::int64_t calendarSeconds) noexcep
         CreateFileW(path, FILE_WRITE_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-        file.Release();
+    if (!file.IsValid())
         return false;
-    }
     // File times count 100-nanosecond ticks from 1601, 11644473600 seconds before 1970.
     unsigned long long ticks =
         (static_cast<unsigned long long>(calendarSeconds) + 11644473600ULL) * 10000000ULL;

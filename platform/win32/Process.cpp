@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "ScopedWinHandle.h"
+#include "Handles.h"
 
 namespace zyl::platform {
 namespace {

@@ -2,19 +2,18 @@
 
 #include <windows.h>
 
+#include "Handles.h"
+
 namespace zyl::platform {
 
 bool EntryExists(const wchar_t* path) noexcept {
     if (!path || !*path)
         return false;
     // The candidate itself is the pattern: the system reads its wildcards, and any entry it
-    // yields is a match. Only the answer matters, so the handle is closed at once.
+    // yields is a match. Only the answer matters, so the search ends at once.
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(path, &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    return true;
+    win32::ScopedFindHandle search(FindFirstFileW(path, &entry));
+    return search.IsValid();
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

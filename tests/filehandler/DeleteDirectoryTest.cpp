@@ -27,14 +27,21 @@ protected:
         WriteFile(top + L"/.hidden", "5");
     }
     bool Delete(const std::wstring& path) { return handler.DeleteDirectory(KString(path.c_str())); }
-    // Links cannot be planted under wine, whose DeleteFileW and RemoveDirectoryW act on a
-    // link's target; on Windows itself creating them may need a privilege.
-    void PlantLinkOrSkip(const std::wstring& target, const std::wstring& link, bool directory) {
+    struct Link {
+        std::wstring target, link;
+        bool directory;
+    };
+    // Plants the links; the reason why it cannot, or empty when it did. Links are not
+    // planted under wine, whose DeleteFileW and RemoveDirectoryW act on a link's target;
+    // on Windows itself creating them may need a privilege.
+    static std::string PlantLinks(const std::vector<Link>& links) {
         if (zyltest::RunningUnderWine())
-            GTEST_SKIP() << "wine deletes a link's target where Windows deletes the link";
+            return "wine deletes a link's target where Windows deletes the link";
         std::string why;
-        if (!zyltest::MakeLink(target, link, directory, &why))
-            GTEST_SKIP() << "cannot make a link here: " << why;
+        for (const Link& l : links)
+            if (!zyltest::MakeLink(l.target, l.link, l.directory, &why))
+                return "cannot make a link here: " + why;
+        return "";
     }
 
     ZYLFileHandler handler;
@@ -112,11 +119,15 @@ TEST_F(DeleteDirectoryTest, LinksAreRemovedAsLinksAndNothingOutsideGoes) {
     WriteFile(L"outside/sub/deep.txt", "deep");
     WriteFile(L"lone.txt", "lone");
     MakeTree(L"tree");
-    PlantLinkOrSkip(At(L"outside"), At(L"tree/to-outside"), true);
-    PlantLinkOrSkip(At(L"outside"), At(L"tree/a/b/deep-to-outside"), true);
-    PlantLinkOrSkip(At(L"lone.txt"), At(L"tree/to-file"), false);
-    PlantLinkOrSkip(At(L"tree/no-such-entry"), At(L"tree/dangling"), false);
-    PlantLinkOrSkip(Root(), At(L"tree/a/to-parent"), true);
+    std::string why = PlantLinks({
+        {At(L"outside"), At(L"tree/to-outside"), true},
+        {At(L"outside"), At(L"tree/a/b/deep-to-outside"), true},
+        {At(L"lone.txt"), At(L"tree/to-file"), false},
+        {At(L"tree/no-such-entry"), At(L"tree/dangling"), false},
+        {Root(), At(L"tree/a/to-parent"), true},
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 
     EXPECT_TRUE(Delete(At(L"tree")));
     EXPECT_FALSE(Exists(L"tree"));
@@ -131,10 +142,31 @@ TEST_F(DeleteDirectoryTest, APathThatIsALinkLosesTheLinkAlone) {
     const wchar_t* const endings[] = {L"", L"/"};
     for (const wchar_t* ending : endings) {
         SCOPED_TRACE("ending \"" + zyltest::Show(ending) + "\"");
-        PlantLinkOrSkip(At(L"outside"), At(L"link"), true);
+        std::string why = PlantLinks({{At(L"outside"), At(L"link"), true}});
+        if (!why.empty())
+            GTEST_SKIP() << why;
         EXPECT_TRUE(Delete(At(L"link") + ending));
         EXPECT_FALSE(Exists(L"link"));
         EXPECT_EQ(ReadFile(L"outside/kept.txt"), "outside");
+    }
+}
+
+TEST_F(DeleteDirectoryTest, MemoryRunningOutLeavesWhatCouldNotBeDeleted) {
+    // Whichever allocation fails, the walk neither crashes nor deletes outside the tree,
+    // and a later call finishes the work.
+    for (int allowed = 0; allowed < 16; ++allowed) {
+        SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+        MakeTree(L"tree");
+        WriteFile(L"beside.txt");
+        KString path = KAt(L"tree");
+        ZYL::Objects::HeapOperators::FailAfter(allowed);
+        handler.DeleteDirectory(path);
+        ZYL::Objects::HeapOperators::FailAfter(-1);
+        EXPECT_TRUE(Exists(L"beside.txt"));
+        if (Exists(L"tree")) {
+            EXPECT_TRUE(handler.DeleteDirectory(path));
+        }
+        EXPECT_FALSE(Exists(L"tree"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "support/Wine.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -74,8 +75,10 @@ TEST_F(ActivationTest, ADirectoryDeletedFromOutsideIsReplaced) {
     if (error || fs::exists(FsPath(first)))
         GTEST_SKIP() << "the platform keeps a directory while a file in it is open";
 
+    // A new activation; within the same second it draws the same name, which is free again.
+    handler.log.clear();
     std::wstring second = Take(handler.GetActivatedTempDir());
-    EXPECT_NE(second, first);
+    EXPECT_FALSE(handler.Calls("MakeDirectory").empty());
     EXPECT_TRUE(fs::is_directory(FsPath(second)));
     EXPECT_TRUE(HasMarkerFile(second));
 }
@@ -92,14 +95,18 @@ TEST_F(ActivationTest, ADirectoryMovedFromOutsideIsReplacedAndItsOldMarkerClosed
                      << error.message();
 
     // TempFileName re-validates too: its file lies in the new directory.
+    handler.log.clear();
     KString file;
     ASSERT_TRUE(handler.TempFileName(file));
+    EXPECT_FALSE(handler.Calls("MakeDirectory").empty());
     std::wstring second = Take(handler.GetActivatedTempDir());
-    EXPECT_NE(second, first);
     EXPECT_TRUE(HasMarkerFile(second));
     EXPECT_EQ(FsPath(file.ToChars()).parent_path(), FsPath(second).parent_path());
 
     // The old marker, closed, protects the moved directory no more.
+    if (RunningUnderWine())
+        GTEST_SKIP() << "wine deletes a delete-on-close file by the path that it was opened "
+                        "with, so a marker moved with its directory stays";
     Backdate(moved);
     handler.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(moved));
@@ -186,8 +193,9 @@ TEST_F(ActivationTest, ADirectoryWhoseMarkerCannotBeOpenedIsLeftToTheSweep) {
     Backdate(FsPath(first));
     handler.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(FsPath(first)));
+    handler.log.clear();
     std::wstring second = Take(handler.GetActivatedTempDir());
-    EXPECT_NE(second, first);
+    EXPECT_FALSE(handler.Calls("MakeDirectory").empty());
     EXPECT_TRUE(HasMarkerFile(second));
 }
 
@@ -211,9 +219,10 @@ TEST_F(ActivationTest, CallsGoToTheInstalledHandlerOrToTheHandlerItself) {
 
     WriteFile(L"outside.txt");
     self.RegisterTempFile(KAt(L"outside.txt"));
+    installed.log.clear();
     self.Clear();
-    EXPECT_EQ(installed.Calls("DelFile").size(), 1u);
-    EXPECT_EQ(installed.Calls("DeleteDirectory").size(), 1u);
+    EXPECT_EQ(installed.CallsBefore("DelFile", "DeleteDirectory").size(), 1u);
+    EXPECT_FALSE(installed.Calls("DeleteDirectory").empty());
     EXPECT_TRUE(self.Calls("DelFile").empty());
     EXPECT_TRUE(self.Calls("DeleteDirectory").empty());
     EXPECT_FALSE(Exists(L"outside.txt"));

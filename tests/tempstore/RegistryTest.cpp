@@ -96,7 +96,7 @@ TEST_F(RegistryTest, ClearDeletesEachRegisteredFileOnceAndTheActivatedDirectory)
     installed.log.clear();
 
     handler.Clear();
-    EXPECT_EQ(installed.Calls("DelFile").size(), 2u);
+    EXPECT_EQ(installed.CallsBefore("DelFile", "DeleteDirectory").size(), 2u);
     std::vector<std::string> deleted = installed.Calls("DeleteDirectory");
     // The walk recurses on its own handler; the first call is Clear's.
     ASSERT_FALSE(deleted.empty());

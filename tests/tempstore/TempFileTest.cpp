@@ -41,7 +41,7 @@ TEST_F(TempFileTest, TwoCallsGiveTwoNewEmptyFilesInTheActivatedDirectory) {
         SCOPED_TRACE(Show(*name));
         fs::path file = FsPath(name->ToChars());
         EXPECT_TRUE(IsTempFileName(file.filename().wstring()));
-        EXPECT_TRUE(fs::equivalent(file.parent_path(), directory));
+        EXPECT_TRUE(fs::exists(directory / file.filename()));
         ASSERT_TRUE(fs::is_regular_file(file));
         EXPECT_EQ(fs::file_size(file), 0u);
     }

@@ -24,19 +24,13 @@ using ZYL::Devices::Sys;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 
-constexpr int kWorkerRounds = 12;
+constexpr int kWorkerRounds = 40;
 constexpr int kHolderWaitSteps = 1200; // of 100 ms: the test kills the holder long before
 
 std::wstring Wide(const char* text) {
     zyl::platform::WideText wide;
     zyl::platform::FromUtf8(text, std::strlen(text), wide);
     return wide.Text();
-}
-
-bool BackdateQuietly(const fs::path& directory) {
-    std::error_code error;
-    fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-    return !error;
 }
 
 std::string ReadAll(const fs::path& file) {

@@ -49,13 +49,29 @@ void ProbeHandler::FindFiles(const KString& directory, ListOfStrings& names, boo
     ZYLFileHandler::FindFiles(directory, names, directories);
 }
 
+bool ProbeHandler::IsCall(const std::string& entry, const std::string& operation) const {
+    std::string prefix = mTag + ":" + operation;
+    return entry.compare(0, prefix.size(), prefix) == 0 &&
+           (entry.size() == prefix.size() || entry[prefix.size()] == ' ');
+}
+
 std::vector<std::string> ProbeHandler::Calls(const std::string& operation) const {
     std::vector<std::string> calls;
-    std::string prefix = mTag + ":" + operation;
     for (const std::string& entry : log)
-        if (entry.compare(0, prefix.size(), prefix) == 0 &&
-            (entry.size() == prefix.size() || entry[prefix.size()] == ' '))
+        if (IsCall(entry, operation))
             calls.push_back(entry);
+    return calls;
+}
+
+std::vector<std::string> ProbeHandler::CallsBefore(const std::string& operation,
+                                                   const std::string& until) const {
+    std::vector<std::string> calls;
+    for (const std::string& entry : log) {
+        if (IsCall(entry, until))
+            break;
+        if (IsCall(entry, operation))
+            calls.push_back(entry);
+    }
     return calls;
 }
 
@@ -91,11 +107,13 @@ fs::path TempStoreTest::PlantAbandoned(const std::wstring& name,
     return directory;
 }
 
+bool BackdateQuietly(const fs::path& directory) {
+    return zyl::platform::SetLastWriteTime(directory.wstring().c_str(),
+                                           zyl::platform::CalendarTimeSeconds() - 3600);
+}
+
 void Backdate(const fs::path& directory) {
-    std::error_code error;
-    fs::last_write_time(directory, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-    EXPECT_FALSE(error) << "cannot backdate " << Show(directory.wstring()) << ": "
-                        << error.message();
+    EXPECT_TRUE(BackdateQuietly(directory)) << "cannot backdate " << Show(directory.wstring());
 }
 
 fs::path FsPath(const std::wstring& path) {

@@ -40,8 +40,13 @@ public:
 
     // The calls in the log whose operation is the one named.
     std::vector<std::string> Calls(const std::string& operation) const;
+    // The same, but only those before the first call of another operation: the DelFile
+    // calls of Clear itself come before its DeleteDirectory, whose walk calls DelFile too.
+    std::vector<std::string> CallsBefore(const std::string& operation,
+                                         const std::string& until) const;
 
 private:
+    bool IsCall(const std::string& entry, const std::string& operation) const;
     void Note(const std::string& operation, const std::wstring& argument = L"");
     std::string mTag;
 };

@@ -68,13 +68,13 @@ int RunDemo(Context& context, const Arguments& arguments);
 int RunShell(Context& context, const Arguments& arguments);
 int RunFind(Context& context, const Arguments& arguments);
 
-// Temporary storage (TempCommands.cpp).
-int RunSweep(Context& context, const Arguments& arguments);
-int RunTempDir(Context& context, const Arguments& arguments);
-int RunTempFile(Context& context, const Arguments& arguments);
-int RunRegister(Context& context, const Arguments& arguments);
-int RunUnregister(Context& context, const Arguments& arguments);
-int RunClear(Context& context, const Arguments& arguments);
+// The file-system commands (FileCommands.cpp), on the command line and in the shell.
+int RunDirs(Context& context, const Arguments& arguments);
+int RunList(Context& context, const Arguments& arguments);
+int RunMakeDirectory(Context& context, const Arguments& arguments);
+int RunRemoveTree(Context& context, const Arguments& arguments);
+int RunRemove(Context& context, const Arguments& arguments);
+int RunCopy(Context& context, const Arguments& arguments);
 
 // The shell's stream commands (StreamCommands.cpp): one binary stream at a time.
 int RunStreamOpen(Context& context, const Arguments& arguments);
@@ -83,5 +83,13 @@ int RunStreamSeek(Context& context, const Arguments& arguments);
 int RunStreamRead(Context& context, const Arguments& arguments);
 int RunStreamSize(Context& context, const Arguments& arguments);
 int RunStreamClose(Context& context, const Arguments& arguments);
+
+// Temporary storage (TempCommands.cpp).
+int RunSweep(Context& context, const Arguments& arguments);
+int RunTempDir(Context& context, const Arguments& arguments);
+int RunTempFile(Context& context, const Arguments& arguments);
+int RunRegister(Context& context, const Arguments& arguments);
+int RunUnregister(Context& context, const Arguments& arguments);
+int RunClear(Context& context, const Arguments& arguments);
 
 } // namespace zylhost

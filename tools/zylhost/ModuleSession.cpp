@@ -8,7 +8,9 @@ namespace zylhost {
 using ZYL::Objects::Intern;
 using ZYL::Objects::ObjModel;
 
-ModuleSession::~ModuleSession() { Shutdown(); }
+ModuleSession::~ModuleSession() {
+    Shutdown();
+}
 
 bool ModuleSession::Open(const std::wstring& path) {
     mPath = path.empty() ? DefaultModulePath() : path;

@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Output.h"
+#include "ZYLDevices.h"
+#include "zyl/platform/Console.h"
 #include "zyl/platform/Text.h"
 
 namespace zylhost {
@@ -33,8 +36,40 @@ const std::vector<Command>& AllCommands() {
          "Lines starting with # are skipped; quit or the end of input ends the shell.\n"
          "Exit code: that of the last command.\n",
          kCommandLine, RunShell},
+        {"dirs", "show the executable, current and temporary directories",
+         "usage: zylhost [--module PATH] dirs\n"
+         "Prints the handler's ExeDirectory, CurrentDirectory and TempDirectory, one a line.\n"
+         "Exit code: 0 when all three were had, 1 otherwise.\n",
+         kBoth, RunDirs},
+        {"ls", "list a directory's subdirectories and other entries",
+         "usage: zylhost [--module PATH] ls DIR [--dirs|--files]\n"
+         "Lists the entries of DIR with FindFiles: subdirectories with a final \"/\" (\".\" and\n"
+         "\"..\" among them), then the other entries; --dirs or --files lists one kind.\n"
+         "Exit code: 0 when DIR is a directory, 1 otherwise.\n",
+         kBoth, RunList},
+        {"mkdir", "make a directory with its missing parents",
+         "usage: zylhost [--module PATH] mkdir PATH\n"
+         "Makes PATH with MakeDirectory, and every missing directory above it.\n"
+         "Exit code: 0 when it was made or stands already, 1 otherwise.\n",
+         kBoth, RunMakeDirectory},
+        {"rmtree", "delete a directory with everything in it",
+         "usage: zylhost [--module PATH] rmtree PATH\n"
+         "Deletes PATH and everything below it with DeleteDirectory. Links inside are\n"
+         "removed as links; what they point to stays.\n"
+         "Exit code: 0 when the directory is gone, 1 otherwise.\n",
+         kBoth, RunRemoveTree},
+        {"rm", "delete one file",
+         "usage: zylhost [--module PATH] rm PATH\n"
+         "Deletes the file PATH with DelFile; a link goes as a link.\n"
+         "Exit code: 0 when it was deleted, 1 otherwise.\n",
+         kBoth, RunRemove},
+        {"cp", "copy one file, replacing the target",
+         "usage: zylhost [--module PATH] cp FROM TO\n"
+         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced.\n"
+         "Exit code: 0 when it was copied, 1 otherwise.\n",
+         kBoth, RunCopy},
         {"find", "find a file as FindFile does, optionally with every candidate tried",
-         "usage: zylhost find NAME [--in exe,shader,include,image,temp,current]\n"
+         "usage: zylhost [--module PATH] find NAME [--in exe,shader,include,image,temp,current]\n"
          "         [--shader-path DIR]... [--include-path DIR]... [--image-path DIR]...\n"
          "         [--explain]\n"
          "Searches for NAME in the locations that --in names (all six when it is not given),\n"
@@ -44,32 +79,6 @@ const std::vector<Command>& AllCommands() {
          "its stage (absolute for an absolute NAME), found or missing, and the candidate.\n"
          "Exit code: 0 found, 1 not found, 2 wrong usage.\n",
          kBoth, RunFind},
-        {"sweep", "delete the directories that ended processes left in the sweep root",
-         "usage: zylhost [--module PATH] sweep\n"
-         "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
-         "owner has ended, and prints how many it removed.\n"
-         "Exit code: 0 when the sweep ran, 1 when there is no handler or temp root.\n",
-         kBoth, RunSweep},
-        {"tempdir", "the activated directory, made with its marker when needed",
-         "usage: tempdir\nPrints the path of this handler's activated directory.\n"
-         "Exit code: 0, or 1 when there is none.\n",
-         kShell, RunTempDir},
-        {"tempfile", "make a new empty temporary file in the activated directory",
-         "usage: tempfile\nMakes a new, empty file with a unique name and prints its path.\n"
-         "Exit code: 0, or 1 when no file could be made.\n",
-         kShell, RunTempFile},
-        {"register", "register a file to be deleted at clear",
-         "usage: register PATH\nRegisters the file; clear, or the end of the shell, deletes "
-         "it.\nExit code: 0; 2 without a path.\n",
-         kShell, RunRegister},
-        {"unregister", "forget a registered file, leaving it on disk",
-         "usage: unregister PATH\nForgets the file (in any spelling of its path).\n"
-         "Exit code: 0; 2 without a path.\n",
-         kShell, RunUnregister},
-        {"clear", "delete the registered files and the activated directory",
-         "usage: clear\nDeletes every registered file and the activated directory.\n"
-         "Exit code: 0.\n",
-         kShell, RunClear},
         {"open", "open a binary stream on a file, kept or deleted on close",
          "usage: open PATH keep|temp\n"
          "Opens PATH for reading and writing through the handler: an existing file from its\n"
@@ -103,6 +112,33 @@ const std::vector<Command>& AllCommands() {
          "Closes the stream's file and releases the stream.\n"
          "Exit code: 0 when a stream was open, 1 otherwise.\n",
          kShell, RunStreamClose},
+        {"sweep", "delete the directories that ended processes left in the sweep root",
+         "usage: zylhost [--module PATH] sweep\n"
+         "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
+         "owner has ended and that nothing wrote to for 10 seconds, and prints how many it\n"
+         "removed.\n"
+         "Exit code: 0 when the sweep ran, 1 when there is no handler or temp root.\n",
+         kBoth, RunSweep},
+        {"tempdir", "the activated directory, made with its marker when needed",
+         "usage: tempdir\nPrints the path of this handler's activated directory.\n"
+         "Exit code: 0, or 1 when there is none.\n",
+         kShell, RunTempDir},
+        {"tempfile", "make a new empty temporary file in the activated directory",
+         "usage: tempfile\nMakes a new, empty file with a unique name and prints its path.\n"
+         "Exit code: 0, or 1 when no file could be made.\n",
+         kShell, RunTempFile},
+        {"register", "register a file to be deleted at clear",
+         "usage: register PATH\nRegisters the file; clear, or the end of the shell, deletes "
+         "it.\nExit code: 0; 2 without a path.\n",
+         kShell, RunRegister},
+        {"unregister", "forget a registered file, leaving it on disk",
+         "usage: unregister PATH\nForgets the file (in any spelling of its path).\n"
+         "Exit code: 0; 2 without a path.\n",
+         kShell, RunUnregister},
+        {"clear", "delete the registered files and the activated directory",
+         "usage: clear\nDeletes every registered file and the activated directory.\n"
+         "Exit code: 0.\n",
+         kShell, RunClear},
     };
     return commands;
 }
@@ -120,7 +156,8 @@ void PrintHelp() {
         if (command.places == kShell)
             std::printf("  %-10s %s\n", command.name, command.summary);
     std::printf("\noptions:\n  --module PATH  load this build of the module instead of the one "
-                "beside zylhost\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
+                "beside zylhost\n  --temp-root DIR  use DIR as the application's temporary "
+                "directory\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
                 "usage\n");
 }
 
@@ -135,6 +172,16 @@ int Main(int argc, char** argv) {
         }
         if (option == "--module" && at + 1 < argc) {
             options.modulePath = Widen(argv[at + 1]);
+            at += 2;
+            continue;
+        }
+        if (option == "--temp-root" && at + 1 < argc) {
+            // The application's temporary directory, through the device library; the module
+            // joins names to it directly, so it gets its final separator here.
+            std::wstring root = Widen(argv[at + 1]);
+            if (!root.empty() && root.back() != L'/' && root.back() != L'\\')
+                root += L'/';
+            ZYL::Devices::Sys::SetApplicationTempDirectory(ZYL::Objects::KString(root.c_str()));
             at += 2;
             continue;
         }
@@ -166,6 +213,22 @@ int Main(int argc, char** argv) {
 } // namespace
 } // namespace zylhost
 
+#if defined(_WIN32)
+// Windows hands the command line over as wide text; the narrow arguments would be in the
+// console's code page. Every argument is taken as UTF-8 from here on.
+int wmain(int argc, wchar_t** wideArguments) {
+    zyl::platform::UseUtf8Console();
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(zylhost::Narrow(wideArguments[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return zylhost::Main(argc, argv.data());
+}
+#else
 int main(int argc, char** argv) {
     return zylhost::Main(argc, argv);
 }
+#endif

@@ -74,9 +74,10 @@ enum class EnumerationStart {
 };
 
 // The entries that match a pattern: a directory, a separator, and a last component in which
-// "*" stands for any run of units and "?" for one ("dir/*" for every entry). A "dir/*"
-// pattern yields "." and ".." first on POSIX, as it does on Windows but at a drive root.
-// Entries are yielded one at a time with their name and attribute word; the enumeration
+// "*" stands for any run of units and "?" for one ("dir/*" for every entry); a last
+// component without them names one entry, a link itself and not its target. A directory's
+// "dir/*" listing yields "." and ".." first (on Windows but at a drive root, which has
+// neither). Entries come one at a time with their name and attribute word; the enumeration
 // holds the platform's handle until End or destruction and allocates nothing per entry.
 class DirectoryEnumeration {
 public:
@@ -88,8 +89,9 @@ public:
     // Starts, ending an enumeration under way first. True with the first entry current;
     // false when there is no entry or the directory cannot be read.
     bool Start(const wchar_t* pattern) noexcept;
-    // As Start, but never through a pattern's directory that is itself a link: that gives
-    // DirectoryIsLink and enumerates nothing. A walk that must stay inside a tree starts so.
+    // As Start, but a listing (a last component with wildcards) never enters a directory
+    // that is itself a link: that gives DirectoryIsLink and enumerates nothing. A walk that
+    // must stay inside its tree starts so.
     EnumerationStart StartWithoutFollowing(const wchar_t* pattern) noexcept;
     // Moves to the next entry; false, with the enumeration ended, when there is none.
     bool Next() noexcept;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include "common/ScopedHandle.h"
+
+namespace zyl::platform::win32 {
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE find) noexcept { FindClose(find); }
+};
+
+// Files that CreateFileW opened: INVALID_HANDLE_VALUE means none.
+struct FileHandleTraits {
+    using Handle = HANDLE;
+    static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE file) noexcept { CloseHandle(file); }
+};
+
+// Processes and threads that CreateProcessW gave: null means none.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static HANDLE Invalid() noexcept { return nullptr; }
+    static void Close(HANDLE handle) noexcept { CloseHandle(handle); }
+};
+
+// A search that FindFirstFileW opened.
+using ScopedFindHandle = ScopedHandle<FindHandleTraits>;
+using ScopedFileHandle = ScopedHandle<FileHandleTraits>;
+using ScopedKernelHandle = ScopedHandle<KernelHandleTraits>;
+
+} // namespace zyl::platform::win32
