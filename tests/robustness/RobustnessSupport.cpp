@@ -24,12 +24,22 @@ fs::path PlatformPath(const std::wstring& text) {
 #endif
 }
 
+std::wstring Wide(const fs::path& path) {
+#ifdef _WIN32
+    return path.generic_wstring();
+#else
+    zyl::platform::WideText text;
+    zyl::platform::FromUtf8(path.native().c_str(), path.native().size(), text);
+    return text.Text();
+#endif
+}
+
 std::set<std::string> Snapshot(const fs::path& directory) {
     std::set<std::string> entries;
     std::error_code error;
     fs::recursive_directory_iterator walk(directory, error), end;
     for (; !error && walk != end; walk.increment(error)) {
-        std::string name = Show(walk->path().lexically_relative(directory).generic_wstring());
+        std::string name = Show(Wide(walk->path().lexically_relative(directory)));
         fs::file_status status = walk->symlink_status(error);
         if (fs::is_directory(status)) {
             entries.insert(name + "/");
@@ -49,7 +59,7 @@ void AgeSweepRoot(const fs::path& sweepRoot) {
     std::error_code error;
     std::int64_t past = zyl::platform::CalendarTimeSeconds() - 3600;
     for (const auto& entry : fs::directory_iterator(sweepRoot, error))
-        zyl::platform::SetLastWriteTime(entry.path().wstring().c_str(), past);
+        zyl::platform::SetLastWriteTime(Wide(entry.path()).c_str(), past);
 }
 
 InstalledHandlerScope::InstalledHandlerScope(ZYL::Devices::IFileHandler* handler) {

@@ -12,6 +12,10 @@ namespace zyltest {
 // ill-formed unit read as U+FFFD) with every "\" read as "/"; on Windows the text itself.
 std::filesystem::path PlatformPath(const std::wstring& text);
 
+// The path's text with "/" between its steps: on POSIX its bytes read as UTF-8, since the
+// standard library converts only what the process's locale knows.
+std::wstring Wide(const std::filesystem::path& path);
+
 // Every entry below the directory: "a/b/" for a directory, "a/f=content" for a file,
 // "a/l->" for anything else. Empty when the directory is missing.
 std::set<std::string> Snapshot(const std::filesystem::path& directory);
