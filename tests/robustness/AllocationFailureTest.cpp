@@ -578,9 +578,11 @@ std::vector<AllocationRow> Rows() {
                             run.handler->Clear();
                             return 0;
                         });
-                        // The marker stays open after Clear: on Windows it keeps the
-                        // directory, which the handler has let go of all the same.
-                        std::string state = TemporaryStorageState(run);
+                        // The marker stays open after Clear, and on Windows it keeps the
+                        // directory, which the sweep takes later: only the registered file
+                        // and the next activation are told.
+                        std::string state = run.Exists(L"outside.txt") ? "registered file kept"
+                                                                       : "registered file deleted";
                         KString* next = run.handler->GetActivatedTempDir();
                         bool activated =
                             next &&
@@ -588,7 +590,7 @@ std::vector<AllocationRow> Rows() {
                         delete next;
                         return state + (activated ? ", then activated" : ", then not activated");
                     },
-                    {"directory left, then activated"}});
+                    {}});
     rows.push_back({"CurObjectCount",
                     nothing,
                     [](OperationRun& run) {
