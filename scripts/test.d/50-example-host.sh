@@ -11,8 +11,10 @@ example_host() {
     fi
     rm -rf "$prefix" "$example"
     cmake --install "$build" --prefix "$prefix" >/dev/null
+    # ZYL_DIR as well: the cross toolchain searches packages only below its sysroot, where
+    # CMAKE_PREFIX_PATH is re-rooted; a package directory given by name is taken as it is.
     cmake -S examples/host -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_PREFIX_PATH="$prefix" "${toolchain[@]}" >/dev/null
+        -DCMAKE_PREFIX_PATH="$prefix" -DZYL_DIR="$prefix/lib/cmake/ZYL" "${toolchain[@]}" >/dev/null
     cmake --build "$example" >/dev/null
 
     # The host finds a file that lies in its current directory.
