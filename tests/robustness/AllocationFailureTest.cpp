@@ -214,6 +214,7 @@ std::vector<AllocationRow> Rows() {
                             return 0;
                         });
                         run.handler = nullptr;
+                        Sys::InstallFileHandler(nullptr); // it was the installed one
                         return TemporaryStorageState(run);
                     },
                     {"directory left"}});
@@ -225,6 +226,7 @@ std::vector<AllocationRow> Rows() {
                             return 0;
                         });
                         run.handler = nullptr;
+                        Sys::InstallFileHandler(nullptr); // it was the installed one
                         return TemporaryStorageState(run);
                     },
                     {"directory left"}});
