@@ -32,14 +32,31 @@ ZYLFileHandler::~ZYLFileHandler() {
     ZYLFileHandler::Clear();
 }
 
-ZYL::Objects::IClone* ZYLFileHandler::Clone() { return this; }
+ZYL::Objects::IClone* ZYLFileHandler::Clone() {
+    return this;
+}
 
-int ZYLFileHandler::CurObjectCount() const { return mNetObjectCount; }
-int ZYLFileHandler::NetObjectCount() { return mNetObjectCount; }
-void ZYLFileHandler::IncreaseNetObjectCount() { ++mNetObjectCount; }
-void ZYLFileHandler::DecreaseNetObjectCount() { --mNetObjectCount; }
+int ZYLFileHandler::CurObjectCount() const {
+    return mNetObjectCount;
+}
+int ZYLFileHandler::NetObjectCount() {
+    return mNetObjectCount;
+}
+void ZYLFileHandler::IncreaseNetObjectCount() {
+    ++mNetObjectCount;
+}
+void ZYLFileHandler::DecreaseNetObjectCount() {
+    --mNetObjectCount;
+}
 
-KString ZYLFileHandler::FragmentLibraryPath() { return mFragmentLibraryPath; }
-void ZYLFileHandler::FragmentLibraryPath(const KString& path) { mFragmentLibraryPath = path; }
+KString ZYLFileHandler::FragmentLibraryPath() {
+    return mFragmentLibraryPath;
+}
+void ZYLFileHandler::FragmentLibraryPath(const KString& path) {
+    // Copied first: an assignment that cannot get its units would lose the stored path.
+    KString replacement(path);
+    if (!replacement.Failed())
+        mFragmentLibraryPath.Swap(replacement);
+}
 
 } // namespace ZYL::Devices

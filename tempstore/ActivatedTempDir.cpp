@@ -109,11 +109,12 @@ bool ZYLFileHandler::TempFileName(KString& name) {
     if (attributes == zyl::platform::kNoAttributes ||
         (attributes & zyl::platform::kAttributeDirectory))
         return false;
+    // Swapped in, not assigned: an assignment that fails would empty the caller's name.
     KString result(made.Text());
     if (result.Failed())
         return false;
-    name = result;
-    return !name.Failed();
+    name.Swap(result);
+    return true;
 }
 
 void ZYLFileHandler::ClearTempDirectory() {

@@ -106,7 +106,9 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
         return false;
     if (targetEntry.st_dev == sourceEntry.st_dev && targetEntry.st_ino == sourceEntry.st_ino)
         return false;
-    if (ftruncate(out.Get(), 0) != 0)
+    // An empty target is left as it is: on ext4 a truncation to length 0 makes the close
+    // start writing the whole copy back (auto_da_alloc), which a new file never needs.
+    if (targetEntry.st_size != 0 && ftruncate(out.Get(), 0) != 0)
         return false;
     // A file of the kernel's own (under /proc, say) reports size 0 and yet has content,
     // which only reading finds.

@@ -13,10 +13,12 @@ example_host() {
         program=./example_host.exe
     fi
     rm -rf "$prefix" "$example"
-    cmake --install "$build" --prefix "$prefix" >/dev/null
+    # errexit does not hold inside a function called as a condition: each step says so.
+    cmake --install "$build" --prefix "$prefix" >/dev/null || return 1
+    # ZYL_DIR rather than a prefix path: a cross build looks for packages in its sysroot only.
     cmake -S examples/host -B "$example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_PREFIX_PATH="$prefix" "${toolchain[@]}" >/dev/null
-    cmake --build "$example" >/dev/null
+        -DZYL_DIR="$prefix/lib/cmake/ZYL" "${toolchain[@]}" >/dev/null || return 1
+    cmake --build "$example" >/dev/null || return 1
 
     # The host finds a file that lies in its current directory.
     local found
@@ -27,7 +29,7 @@ example_host() {
 
 passed=0 failed=0
 for preset in linux windows; do
-    if (set -e; example_host "$preset"); then
+    if example_host "$preset"; then
         passed=$((passed + 1))
     else
         echo "$preset: the example host failed" >&2

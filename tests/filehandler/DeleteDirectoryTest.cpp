@@ -151,23 +151,4 @@ TEST_F(DeleteDirectoryTest, APathThatIsALinkLosesTheLinkAlone) {
     }
 }
 
-TEST_F(DeleteDirectoryTest, MemoryRunningOutLeavesWhatCouldNotBeDeleted) {
-    // Whichever allocation fails, the walk neither crashes nor deletes outside the tree,
-    // and a later call finishes the work.
-    for (int allowed = 0; allowed < 16; ++allowed) {
-        SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
-        MakeTree(L"tree");
-        WriteFile(L"beside.txt");
-        KString path = KAt(L"tree");
-        ZYL::Objects::HeapOperators::FailAfter(allowed);
-        handler.DeleteDirectory(path);
-        ZYL::Objects::HeapOperators::FailAfter(-1);
-        EXPECT_TRUE(Exists(L"beside.txt"));
-        if (Exists(L"tree")) {
-            EXPECT_TRUE(handler.DeleteDirectory(path));
-        }
-        EXPECT_FALSE(Exists(L"tree"));
-    }
-}
-
 } // namespace

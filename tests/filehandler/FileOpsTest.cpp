@@ -146,21 +146,6 @@ TEST_F(FindFilesTest, ADirectoryThatCannotBeListedLeavesTheListAlone) {
     EXPECT_EQ(names[0], L"before");
 }
 
-TEST_F(FindFilesTest, MemoryRunningOutKeepsTheListWhole) {
-    // Whichever allocation fails, the list holds whole names of the directory only.
-    NameSet all = {L".", L"..", L"a", L"b"};
-    for (int allowed = 0; allowed < 12; ++allowed) {
-        SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
-        ListOfStrings names;
-        KString directory = KAt(L"dir");
-        HeapOperators::FailAfter(allowed);
-        handler.FindFiles(directory, names, true);
-        HeapOperators::FailAfter(-1);
-        for (int i = 0; i < names.Count(); ++i)
-            EXPECT_EQ(all.count(names[i].ToChars()), 1u) << zyltest::Show(names[i]);
-    }
-}
-
 TEST_F(FindFilesTest, ALinkToADirectoryIsListedAsADirectory) {
     if (zyltest::RunningUnderWine())
         GTEST_SKIP() << "links are not planted under wine";

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "zyl/platform/Module.h"
-
 namespace zyltest {
 namespace {
 
@@ -31,15 +29,6 @@ std::set<std::wstring> AsSet(const ZYL::Objects::ListOfStrings& names) {
     for (int i = 0; i < names.Count(); ++i)
         set.insert(names[i].ToChars());
     return set;
-}
-
-bool RunningUnderWine() {
-#ifdef _WIN32
-    zyl::platform::LoadedModule ntdll;
-    return ntdll.Load(L"ntdll.dll") && ntdll.Symbol("wine_get_version") != nullptr;
-#else
-    return false;
-#endif
 }
 
 bool MakeLink(const std::wstring& target, const std::wstring& link, bool toDirectory,

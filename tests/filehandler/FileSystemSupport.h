@@ -7,6 +7,7 @@
 
 #include "ZYLFileHandler.h"
 #include "support/Scratch.h"
+#include "support/Wine.h" // no links are planted under wine
 
 namespace zyltest {
 
@@ -26,10 +27,6 @@ std::wstring TextOf(const OwnedKString& text);
 
 // The entries of a list, as a set: listings come in the platform's order.
 std::set<std::wstring> AsSet(const ZYL::Objects::ListOfStrings& names);
-
-// True when the tests run under wine on Linux, which acts on a link's target where
-// Windows acts on the link (DeleteFileW, RemoveDirectoryW): links must not be planted then.
-bool RunningUnderWine();
 
 // Plants a symbolic link; false, with the reason in *why, when the platform refuses
 // (Windows without the privilege for links).

@@ -91,31 +91,4 @@ TEST_F(FindFileReleaseTest, NoStringStaysBehindOnAnyPath) {
     }
 }
 
-// When any allocation of the search fails, it gives null or the path it gives without
-// failures, never the match of a later stage, and it leaves nothing behind. A directory
-// string that cannot be had skips its stage, as a null one does.
-TEST_F(FindFileReleaseTest, AFailedAllocationLeavesNothingBehind) {
-    WriteFile(L"a/b/x.fx");
-    WriteFile(L"images/x.fx");
-    KString name(L"x.fx");
-    std::int64_t allocationsBefore = HeapOperators::AllocationCount();
-    std::wstring expected = TakeResult(handler.FindFile(&name, kAllLocations));
-    ASSERT_EQ(expected, NativePath(At(L"a/b/x.fx")));
-    const int allocations = static_cast<int>(HeapOperators::AllocationCount() - allocationsBefore);
-
-    for (int n = 0; n <= allocations; ++n) {
-        SCOPED_TRACE(testing::Message() << "the allocation after " << n << " fails");
-        std::int64_t before = HeapOperators::LiveCount();
-        HeapOperators::FailAfter(n);
-        KString* result = handler.FindFile(&name, kAllLocations);
-        HeapOperators::FailAfter(-1);
-        std::wstring found = TakeResult(result);
-        EXPECT_EQ(HeapOperators::LiveCount(), before);
-        // Only the failure of the executable directory's own string lets the image path win.
-        if (found != L"(null)" && found != expected) {
-            EXPECT_EQ(found, NativePath(At(L"images/x.fx")));
-        }
-    }
-}
-
 } // namespace

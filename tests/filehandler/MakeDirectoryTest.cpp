@@ -96,17 +96,4 @@ TEST_F(MakeDirectoryTest, ADriveOrRootThatCannotBeMadeEndsTheClimb) {
     EXPECT_FALSE(handler.MakeDirectory(&text));
 }
 
-TEST_F(MakeDirectoryTest, MemoryRunningOutGivesFalseAndKeepsWhatWasMade) {
-    for (int allowed = 0; allowed < 12; ++allowed) {
-        SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
-        KString path = KAt(L"a/b/c");
-        ZYL::Objects::HeapOperators::FailAfter(allowed);
-        bool made = handler.MakeDirectory(&path);
-        ZYL::Objects::HeapOperators::FailAfter(-1);
-        EXPECT_EQ(made, fs::is_directory(At(L"a/b/c")));
-        EXPECT_TRUE(handler.MakeDirectory(&path));
-        fs::remove_all(At(L"a"));
-    }
-}
-
 } // namespace

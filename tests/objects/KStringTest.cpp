@@ -81,6 +81,24 @@ TEST_F(KStringTest, FailedAllocationLeavesAMarkedEmptyStringThatPassesItOn) {
     EXPECT_EQ(reassigned, L"fresh");
 }
 
+TEST_F(KStringTest, SwapExchangesContentsAndFailureMarks) {
+    KString kept(L"C:/kept/");
+    KString failed;
+    HeapOperators::FailAfter(0);
+    failed = KString(L"never");
+    HeapOperators::FailAfter(-1);
+    ASSERT_TRUE(failed.Failed());
+    KString empty;
+    kept.Swap(failed);
+    EXPECT_TRUE(kept.Failed());
+    EXPECT_TRUE(kept.IsEmpty());
+    EXPECT_FALSE(failed.Failed());
+    EXPECT_EQ(failed, L"C:/kept/");
+    failed.Swap(empty);
+    EXPECT_EQ(empty, L"C:/kept/");
+    EXPECT_TRUE(failed.IsEmpty());
+}
+
 TEST_F(KStringTest, LivesOnTheHostHeap) {
     auto before = HeapOperators::LiveCount();
     auto* text = new KString(L"on the heap");

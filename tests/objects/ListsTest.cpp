@@ -34,6 +34,18 @@ TEST_F(ListsTest, StringListKeepsOrderRemovesByIndexAndCopiesElements) {
     EXPECT_EQ(copy.mCount, 19);
 }
 
+TEST_F(ListsTest, AStringWhoseCopyCannotBeMadeIsNotAdded) {
+    // The first allocation grows the list, the second is the copy's units.
+    ListOfStrings list;
+    KString path(L"C:/shaders/");
+    ZYL::Objects::HeapOperators::FailAfter(1);
+    EXPECT_FALSE(list.Add(path));
+    ZYL::Objects::HeapOperators::FailAfter(-1);
+    EXPECT_EQ(list.mCount, 0);
+    ASSERT_TRUE(list.Add(path));
+    EXPECT_EQ(list.mData[0], L"C:/shaders/");
+}
+
 TEST_F(ListsTest, PointerListWithoutLifetimeLeavesThePointeesToTheirOwner) {
     auto* first = new KString(L"a");
     auto* second = new KString(L"b");

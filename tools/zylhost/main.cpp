@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Output.h"
 #include "ZYLDevices.h"
+#include "zyl/platform/Console.h"
 #include "zyl/platform/Text.h"
 
 namespace zylhost {
@@ -211,6 +213,22 @@ int Main(int argc, char** argv) {
 } // namespace
 } // namespace zylhost
 
+#if defined(_WIN32)
+// Windows hands the command line over as wide text; the narrow arguments would be in the
+// console's code page. Every argument is taken as UTF-8 from here on.
+int wmain(int argc, wchar_t** wideArguments) {
+    zyl::platform::UseUtf8Console();
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(zylhost::Narrow(wideArguments[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return zylhost::Main(argc, argv.data());
+}
+#else
 int main(int argc, char** argv) {
     return zylhost::Main(argc, argv);
 }
+#endif

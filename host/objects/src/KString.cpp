@@ -3,22 +3,29 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace ZYL::Objects {
 namespace {
 
-std::uint64_t LengthOf(const wchar_t* text) noexcept { return text ? std::wcslen(text) : 0; }
+std::uint64_t LengthOf(const wchar_t* text) noexcept {
+    return text ? std::wcslen(text) : 0;
+}
 
 } // namespace
 
-KString::KString(const wchar_t* text) noexcept { Assign(text, LengthOf(text)); }
+KString::KString(const wchar_t* text) noexcept {
+    Assign(text, LengthOf(text));
+}
 
 KString::KString(const KString& other) noexcept {
     if (!Assign(other.ToChars(), other.GetLen()) || other.mFailed)
         MarkFailed();
 }
 
-KString::~KString() { HeapOperators::operator delete[](mUnits); }
+KString::~KString() {
+    HeapOperators::operator delete[](mUnits);
+}
 
 KString& KString::operator=(const KString& other) noexcept {
     if (this != &other) {
@@ -44,6 +51,15 @@ KString& KString::operator+=(const KString& other) noexcept {
 KString& KString::operator+=(const wchar_t* text) noexcept {
     Append(text, LengthOf(text));
     return *this;
+}
+
+void KString::Swap(KString& other) noexcept {
+    std::swap(mUnits, other.mUnits);
+    std::swap(mLength, other.mLength);
+    std::swap(mCapacity, other.mCapacity);
+    std::swap(mLengthStale, other.mLengthStale);
+    std::swap(mFailed, other.mFailed);
+    std::swap(mEmpty, other.mEmpty);
 }
 
 bool KString::operator==(const KString& other) const noexcept {
@@ -124,7 +140,8 @@ bool KString::Assign(const wchar_t* text, std::uint64_t length) noexcept {
     }
     if (length + 1 > mCapacity) {
         // The text may lie in our own units: fill the new room before freeing the old.
-        auto* units = static_cast<wchar_t*>(HeapOperators::operator new[]((length + 1) * sizeof(wchar_t)));
+        auto* units =
+            static_cast<wchar_t*>(HeapOperators::operator new[]((length + 1) * sizeof(wchar_t)));
         if (!units) {
             MarkFailed();
             return false;

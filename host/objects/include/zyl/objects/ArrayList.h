@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "zyl/objects/HeapOperators.h"
 #include "zyl/objects/KString.h"
@@ -16,8 +17,7 @@ enum class ListLifetime { OwnsPointees, NoLifetime };
 // the list as it was and makes Add answer false. Copies copy the elements.
 // Elements are moved by their bytes when the list grows or closes a gap, so growing never
 // allocates per element and cannot fail half-way; KString and pointers allow that.
-template <typename T>
-class _ArrayList : public HeapOperators {
+template <typename T> class _ArrayList : public HeapOperators {
 public:
     T* mData = nullptr;
     int mCount = 0;
@@ -36,11 +36,18 @@ public:
         HeapOperators::operator delete(mData);
     }
 
-    // Appends a copy of the value; false when there is no room for it.
+    // Appends a copy of the value; false when there is no room for it. A string whose copy
+    // cannot get its units is no entry: it is not added.
     bool Add(const T& value) noexcept {
         if (mCount == mCapacity && !Grow())
             return false;
-        new (static_cast<void*>(mData + mCount)) T(value);
+        T* added = new (static_cast<void*>(mData + mCount)) T(value);
+        if constexpr (std::is_same_v<T, KString>) {
+            if (added->Failed()) {
+                added->~T();
+                return false;
+            }
+        }
         ++mCount;
         return true;
     }
@@ -147,7 +154,8 @@ private:
     }
     bool Grow() noexcept {
         int capacity = mCapacity ? mCapacity * 2 : 8;
-        auto** data = static_cast<KString**>(HeapOperators::operator new(sizeof(KString*) * capacity));
+        auto** data =
+            static_cast<KString**>(HeapOperators::operator new(sizeof(KString*) * capacity));
         if (!data)
             return false;
         for (int i = 0; i < mCount; ++i)

@@ -26,6 +26,9 @@ public:
     KString& operator=(const wchar_t* text) noexcept;
     KString& operator+=(const KString& other) noexcept;
     KString& operator+=(const wchar_t* text) noexcept;
+    // Exchanges the two strings' contents without allocating: a caller that must keep its
+    // old text when a copy fails makes the copy first and swaps it in.
+    void Swap(KString& other) noexcept;
 
     bool operator==(const KString& other) const noexcept;
     bool operator!=(const KString& other) const noexcept { return !(*this == other); }
@@ -67,7 +70,7 @@ private:
 
     wchar_t* mUnits = nullptr;
     mutable std::uint64_t mLength = 0;
-    std::uint64_t mCapacity = 0; // units that mUnits holds, the terminating zero included
+    std::uint64_t mCapacity = 0;       // units that mUnits holds, the terminating zero included
     mutable bool mLengthStale = false; // Buffer() was handed out; count the units again
     bool mFailed = false;
     wchar_t mEmpty = 0; // the text of an empty string, writable so Buffer() never is null

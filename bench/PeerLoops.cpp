@@ -1,0 +1,54 @@
+// The plain C loops that the module's operations are compared with. They are the peers of
+// the comparison, written as a careful C programmer would, so they call the OS directly.
+#include "PeerLoops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Report.h"
+
+namespace zylbench {
+
+int AccessLoop(const std::vector<std::string>& directories, const std::string& name, bool& found) {
+    found = false;
+    int tries = 0;
+    std::string candidate;
+    for (const std::string& directory : directories) {
+        candidate.assign(directory).append(name);
+        ++tries;
+        if (faccessat(AT_FDCWD, candidate.c_str(), F_OK, 0) == 0) {
+            found = true;
+            break;
+        }
+    }
+    return tries;
+}
+
+bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
+    std::vector<char> data(static_cast<size_t>(chunk), 'z');
+    double start = Now();
+    std::FILE* stream = std::fopen(path, "w+b");
+    if (!stream)
+        return false;
+    // glibc takes the size only with a buffer of the caller's: with none it keeps its own.
+    // Page-aligned: the kernel copies from a buffer at an odd 16-byte offset far slower.
+    constexpr std::size_t kBufferSize = 64 * 1024;
+    char* buffer = static_cast<char*>(std::aligned_alloc(4096, kBufferSize));
+    bool ok = buffer && std::setvbuf(stream, buffer, _IOFBF, kBufferSize) == 0;
+    for (long long done = 0; ok && done < total; done += chunk)
+        ok = std::fwrite(data.data(), 1, static_cast<size_t>(chunk), stream) ==
+             static_cast<size_t>(chunk);
+    ok = ok && std::fseek(stream, 0, SEEK_SET) == 0;
+    for (long long done = 0; ok && done < total; done += chunk)
+        ok = std::fread(data.data(), 1, static_cast<size_t>(chunk), stream) ==
+             static_cast<size_t>(chunk);
+    ok = std::fclose(stream) == 0 && ok;
+    std::free(buffer);
+    seconds = Now() - start;
+    return ok;
+}
+
+} // namespace zylbench

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zylbench {
+
+// The reference a search is measured against: faccessat(F_OK) on each directory followed by
+// the name, in order, stopping at the first that exists. Returns the number of tries made;
+// found tells whether the last one hit.
+int AccessLoop(const std::vector<std::string>& directories, const std::string& name, bool& found);
+
+// The reference for streams: a stdio stream with a 64 KiB buffer that writes total bytes in
+// chunks of chunk bytes, seeks to the start and reads them back the same way. False when a
+// call falls short. seconds receives the time of the writes and reads, open and close included.
+bool StdioLoop(const char* path, long chunk, long long total, double& seconds);
+
+} // namespace zylbench

@@ -1,0 +1,325 @@
+"""The workloads: how each input is built, what runs on it on our side and on the peer's,
+the goal, and the system-call check."""
+
+import fcntl
+import os
+import shutil
+import subprocess
+import time
+from dataclasses import dataclass, field
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEERS = os.path.join(HERE, "peers")
+
+STAT_CALLS = ("stat", "lstat", "fstat", "newfstatat", "fstatat64", "statx")
+DATA_CALLS = ("read", "write", "pread64", "pwrite64", "readv", "writev", "preadv", "pwritev")
+
+
+@dataclass
+class Side:
+    """One contender: its command, and which figure of a run is its time: "wall" for the
+    process's wall time, or a field of the driver's result line."""
+
+    label: str
+    argv: list
+    measure: str = "wall"
+    dry_argv: list = None  # the same run without the operation, to take set-up calls away
+    count_calls: bool = True
+    trace_argv: list = None  # the run to count system calls on, when not argv
+
+
+@dataclass
+class Workload:
+    name: str
+    title: str
+    units: int
+    unit: str
+    goal: float  # the highest acceptable ratio of our time to the peer's
+    prepare: object  # builds the input afresh; never timed
+    ours: Side
+    peer: Side  # None when the ratio is taken within our own run (first and last fields)
+    extras: list = field(default_factory=list)  # peers shown for information, no goal
+    check_calls: object = None  # (calls per system call, units) -> (ok, text)
+    verify: object = None  # raises AssertionError when our run left a wrong result
+    note: str = ""
+    memory: bool = False  # report peak memory against the listed names
+    expect: dict = None  # fields that our run's result line must hold
+
+
+def _fresh(path):
+    if os.path.lexists(path):
+        subprocess.run(["rm", "-rf", "--", path], check=True)
+    os.makedirs(path)
+
+
+def _make_files(directory, names, data=b""):
+    folder = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        for name in names:
+            handle = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=folder)
+            if data:
+                os.write(handle, data)
+            os.close(handle)
+    finally:
+        os.close(folder)
+
+
+def _write_file(path, size):
+    block = os.urandom(1 << 20)
+    with open(path, "wb") as out:
+        left = size
+        while left > 0:
+            out.write(block[: min(left, len(block))])
+            left -= len(block)
+        out.flush()
+        os.fsync(out.fileno())
+
+
+def _scaled(count, scale, least=1):
+    return max(least, int(round(count * scale)))
+
+
+def _total(counts, names):
+    return sum(counts.get(name, 0) for name in names)
+
+
+def all_workloads(driver, work, scale):
+    """Every workload at the given scale (1 for the sizes that the goals are set for), with
+    inputs under the directory work."""
+    workloads = []
+    D = [driver]
+
+    def drier(argv):
+        return [argv[0], "--dry", *argv[1:]]
+
+    # Deleting a tree.
+    dirs, per_dir = _scaled(500, scale), 100
+    tree = os.path.join(work, "delete", "tree")
+
+    def prepare_tree():
+        _fresh(tree)
+        for d in range(dirs):
+            sub = os.path.join(tree, f"d{d:03d}")
+            os.mkdir(sub)
+            _make_files(sub, (f"f{f:03d}" for f in range(per_dir)))
+
+    def tree_gone():
+        assert not os.path.lexists(tree), "the tree is still there"
+
+    entries = dirs * per_dir + dirs + 1
+    ours = D + ["delete-tree", tree]
+    workloads.append(Workload(
+        "delete-tree", f"delete a tree of {dirs * per_dir:,} files in {dirs:,} directories",
+        entries, "entry", 1.10, prepare_tree, Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        Side("rm -rf", ["rm", "-rf", tree]),
+        check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
+        verify=tree_gone,
+        note="DeleteDirectory joins a full path for every entry and hands it to DelFile or "
+             "itself by a virtual call, so the kernel walks the whole path again for each "
+             "entry, where rm -rf unlinks relative to an open directory."))
+
+    # Listing one large directory.
+    files, subdirs = _scaled(180_000, scale), _scaled(20_000, scale)
+    folder = os.path.join(work, "list", "dir")
+
+    def prepare_listing():
+        _fresh(folder)
+        _make_files(folder, (f"file{f:06d}.dat" for f in range(files)))
+        for d in range(subdirs):
+            os.mkdir(os.path.join(folder, f"dir{d:05d}"))
+
+    listed = files + subdirs
+    for mode, wanted in (("dirs", "directories"), ("files", "files")):
+        ours = D + ["list", folder, mode]
+        workloads.append(Workload(
+            f"list-{mode}",
+            f"list {wanted} only among {files:,} files and {subdirs:,} directories",
+            listed, "entry", 1.0, prepare_listing,
+            Side("FindFiles", ours, dry_argv=drier(ours)),
+            Side("ls -f", ["ls", "-f", folder]),
+            check_calls=lambda c, u: (_total(c, STAT_CALLS) / u <= 0.01,
+                                      "no per-entry stat"),
+            note="the enumeration converts every entry's name to wide text, kept or not, and "
+                 "FindFiles makes one KString on the host heap for each name it keeps.",
+            memory=True))
+
+    # Searching the shader paths.
+    paths = _scaled(1000, scale)
+    roots = os.path.join(work, "find")
+    listing = os.path.join(work, "find.list")
+    name = "basic.fx"
+    repeats = "21"
+
+    for hit in (False, True):
+        def prepare_search(hit=hit):
+            _fresh(roots)
+            with open(listing, "w") as out:
+                for p in range(paths):
+                    directory = os.path.join(roots, f"shaders{p:04d}")
+                    os.mkdir(directory)
+                    out.write(directory + "/\n")
+            if hit:
+                _make_files(directory, [name])
+
+        ours = D + ["find-file", listing, name, repeats]
+        loop = D + ["access-loop", listing, name, repeats]
+        workloads.append(Workload(
+            "find-hit" if hit else "find-miss",
+            f"FindFile {'hitting in the last' if hit else 'missing in all'} of {paths:,} "
+            "shader paths, time per try", paths, "try", 1.2, prepare_search,
+            Side("FindFile", ours, "per_try", dry_argv=drier(ours), trace_argv=ours[:-1] + ["1"]),
+            Side("C faccessat loop", loop, "per_try", dry_argv=drier(loop),
+                 trace_argv=loop[:-1] + ["1"]),
+            extras=[Side("Python os.path.exists", ["python3", os.path.join(PEERS, "exists_loop.py"),
+                                                   listing, name, repeats], "per_try",
+                         count_calls=False)],
+            check_calls=lambda c, u: (round(sum(c.values()) / u, 2) == 1.0,
+                                      "one call per try"),
+            expect={"found": 1.0 if hit else 0.0},
+            note="FindFile reads each entry through the virtual ShaderPath and joins it with "
+                 "the name into a new KString per try, which the backend converts to UTF-8 "
+                 "before its one lstat."))
+
+    # Making directories with their parents.
+    count = _scaled(10_000, scale)
+    base = os.path.join(work, "mkdir", "root")
+    made = [os.path.join(base, f"a{i:05d}", "b", "c") for i in range(count)]
+    made_list = os.path.join(work, "mkdir.list")
+
+    def prepare_mkdir(existing):
+        _fresh(base)
+        with open(made_list, "w") as out:
+            out.write("\n".join(made) + "\n")
+        if existing:
+            for path in made:
+                os.makedirs(path)
+
+    def all_made():
+        assert all(os.path.isdir(path) for path in made), "a directory is missing"
+
+    for existing in (False, True):
+        ours = D + ["make-dirs", made_list]
+        workloads.append(Workload(
+            "mkdir-exist" if existing else "mkdir-new",
+            f"make {count:,} paths of 3 {'existing' if existing else 'new'} levels each",
+            count, "path", 1.0, lambda existing=existing: prepare_mkdir(existing),
+            Side("MakeDirectory", ours, dry_argv=drier(ours)),
+            Side("mkdir -p", ["mkdir", "-p", *made]),
+            verify=all_made,
+            note="MakeDirectory tries the whole path first and, on a missing parent, makes "
+                 "the parent and tries the whole path again: 2n-1 mkdir calls for n new "
+                 "levels, one for an existing path."))
+
+    # Copying a large file.
+    size = max(1 << 20, int((1 << 30) * scale)) & ~0xFFFF
+    source = os.path.join(work, "copy", "source")
+    target = os.path.join(work, "copy", "target")
+
+    def prepare_copy(existing):
+        os.makedirs(os.path.dirname(source), exist_ok=True)
+        if not os.path.exists(source) or os.path.getsize(source) != size:
+            _write_file(source, size)
+        if os.path.lexists(target):
+            os.unlink(target)
+        if existing:
+            _write_file(target, size)
+        os.sync()  # no write-back of earlier runs while the copy is timed
+
+    def copied():
+        assert os.path.getsize(target) == size, "the target has the wrong size"
+
+    mib = size >> 20
+    for existing in (False, True):
+        ours = D + ["copy", source, target]
+        workloads.append(Workload(
+            "copy-existing" if existing else "copy-new",
+            f"copy {mib:,} MiB onto {'an existing' if existing else 'a new'} target",
+            mib, "MiB", 1.05, lambda existing=existing: prepare_copy(existing),
+            Side("DoFileCopy", ours, dry_argv=drier(ours)),
+            Side("cp", ["cp", source, target]),
+            check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8,
+                                      "no data through user space"),
+            verify=copied))
+
+    # Binary streams.
+    total = max(1 << 20, int((256 << 20) * scale)) & ~0xFFFF
+    stream_file = os.path.join(work, "stream", "data.bin")
+
+    def prepare_stream():
+        _fresh(os.path.dirname(stream_file))
+
+    for chunk in (16, 4096, 65536):
+        label = {16: "16 B", 4096: "4 KiB", 65536: "64 KiB"}[chunk]
+        ours = D + ["stream-ours", stream_file, str(chunk), str(total)]
+        stdio = D + ["stream-stdio", stream_file, str(chunk), str(total)]
+        workloads.append(Workload(
+            f"stream-{chunk}", f"write then read {total >> 20} MiB in chunks of {label}",
+            total >> 20, "MiB", 1 / 0.9, prepare_stream,
+            Side("WriteBytes/ReadBytes", ours, "seconds", dry_argv=drier(ours)),
+            Side("stdio, 64 KiB buffer", stdio, "seconds", dry_argv=drier(stdio)),
+            note="each chunk is one virtual call into the handler, then one fwrite or fread."))
+
+    # Sweeping abandoned temporary directories.
+    swept = _scaled(2000, scale, least=2)
+    temp_root = os.path.join(work, "sweep", "root") + "/"
+    sweep_root = temp_root + "zyl"
+
+    held = []  # the live owners' markers, held open and locked by this process
+
+    def prepare_sweep():
+        for handle in held:
+            os.close(handle)
+        held.clear()
+        _fresh(sweep_root)
+        # Older than the grace that spares a directory whose owner is still starting.
+        old = time.time() - 3600
+        for d in range(swept):
+            directory = os.path.join(sweep_root, str(10_000 + d))
+            os.mkdir(directory)
+            names = [f"zyl{f:X}.TMP" for f in range(10)]
+            if d % 2 == 0:
+                names[0] = "wip"
+            _make_files(directory, names)
+            if d % 2 == 0:
+                # A live owner holds its marker open with a shared lock, as the module does.
+                marker = os.open(os.path.join(directory, "wip"), os.O_RDONLY)
+                fcntl.flock(marker, fcntl.LOCK_SH)
+                held.append(marker)
+            os.utime(directory, (old, old))
+
+    def swept_half():
+        left = os.listdir(sweep_root)
+        assert len(left) == (swept + 1) // 2, f"{len(left)} directories are left"
+        assert all(os.path.exists(os.path.join(sweep_root, d, "wip")) for d in left)
+
+    ours = D + ["sweep", temp_root]
+    workloads.append(Workload(
+        "sweep", f"sweep {swept:,} directories of 10 files, half abandoned", swept, "directory",
+        0.8, prepare_sweep, Side("ClearTempDirectory", ours, dry_argv=drier(ours)),
+        Side("find/rm -rf pipeline", [os.path.join(PEERS, "sweep.sh"), sweep_root]),
+        extras=[Side("Python scandir+rmtree",
+                     ["python3", os.path.join(PEERS, "sweep.py"), sweep_root],
+                     count_calls=False)],
+        verify=swept_half,
+        note="ClearTempDirectory lists every directory's files into new KStrings to look "
+             "for wip and claims the directory (open, fstat, flock of its marker), then "
+             "DeleteDirectory lists it again and unlinks each file by its full path; the "
+             "unlinks and rmdirs, the same for every peer, take most of the time."))
+
+    # Temporary file names.
+    calls, window = _scaled(10_000, scale, least=10), _scaled(1000, scale)
+    temp_names_root = os.path.join(work, "temp", "root") + "/"
+    ours = D + ["temp-names", temp_names_root, str(calls), str(window)]
+    workloads.append(Workload(
+        "temp-names", f"{calls:,} TempFileName calls in one directory: last {window:,} against "
+                      f"the first {window:,}", calls, "call", 2.0,
+        lambda: _fresh(temp_names_root), Side(f"last {window:,}", ours, "last",
+                                              dry_argv=drier(ours)), None,
+        note="TempFileName re-validates the activated directory (IsDirectory) before every "
+             "name: three stats a call besides the exclusive create. Its calls per unit "
+             "include the handler's deleting its directory at shutdown, an unlink a name."))
+    return workloads
+
+
+def clean(work):
+    shutil.rmtree(work, ignore_errors=True)

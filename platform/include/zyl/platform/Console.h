@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zyl::platform {
+
+// Makes the terminal read and write UTF-8, the text that the host tool prints. Windows
+// consoles otherwise show it in their own code page; POSIX terminals need nothing.
+void UseUtf8Console() noexcept;
+
+} // namespace zyl::platform
