@@ -5,10 +5,7 @@ example_host() {
     local prefix=$PWD/$build/install example=$build/example-host
     local toolchain=() runner=() program=./example_host
     if [[ $preset == windows ]]; then
-        # The toolchain confines package searches to the mingw root, where CMAKE_PREFIX_PATH
-        # does not reach: the package's directory is named outright.
-        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
-            -DZYL_DIR="$prefix/lib/cmake/ZYL")
+        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
         runner=("$PWD/cmake/wine-run")
         program=./example_host.exe
     fi
