@@ -6,8 +6,7 @@ valgrind_suite() {
     local bin=build/linux/bin log passed failed ran lost rc=0
     passed=0 failed=0
     for program in objects_test module_test filesystem_test binaryio_test findfile_test \
-        robustness_test \
-        tempstore_test; do
+        robustness_test tempstore_test; do
         log=build/linux/valgrind-$program.log
         echo "valgrind: $program"
         # The children that tempstore_test starts run natively: memcheck does not follow
