@@ -1,9 +1,21 @@
 // The binary file stream: a thin layer over one C runtime stream.
 #include "ZYLBinaryIOHandler.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "ZYLObjects.h"
 
 namespace ZYL::Devices {
+namespace {
+
+// The runtime's own buffer is one disk block (4 KiB); 64 KiB cuts the system calls of a
+// stream sixteen-fold. Page-aligned, since the kernel copies out of a buffer at an odd
+// 16-byte offset at two thirds of the speed.
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferAlignment = 4096;
+
+} // namespace
 
 ZYLBinaryIOHandler::ZYLBinaryIOHandler(const wchar_t* path, bool keep) noexcept {
     // "r+" keeps an existing file's content; "w+" creates the file, or truncates one that
@@ -13,6 +25,19 @@ ZYLBinaryIOHandler::ZYLBinaryIOHandler(const wchar_t* path, bool keep) noexcept 
     ZYL::Objects::KString file(path);
     if (ZYL::OS::ufopen(&mStream, file, firstMode) != 0)
         ZYL::OS::ufopen(&mStream, file, secondMode); // a failure leaves the stream null
+    if (!mStream)
+        return;
+    // Aligned by hand: the Windows C runtime has no aligned_alloc. Without the memory the
+    // runtime's own buffer serves.
+    mBuffer = static_cast<char*>(std::malloc(kBufferSize + kBufferAlignment));
+    if (!mBuffer)
+        return;
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(mBuffer);
+    char* aligned = mBuffer + (kBufferAlignment - address % kBufferAlignment);
+    if (std::setvbuf(mStream, aligned, _IOFBF, kBufferSize) != 0) {
+        std::free(mBuffer);
+        mBuffer = nullptr;
+    }
 }
 
 ZYLBinaryIOHandler::~ZYLBinaryIOHandler() {
@@ -51,6 +76,8 @@ void ZYLBinaryIOHandler::Close() {
         return;
     std::fclose(mStream);
     mStream = nullptr;
+    std::free(mBuffer); // the stream's buffer outlives the stream, never the other way
+    mBuffer = nullptr;
 }
 
 std::uint32_t ZYLBinaryIOHandler::Size() {

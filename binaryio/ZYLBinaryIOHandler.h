@@ -48,6 +48,7 @@ private:
     void Turn(Direction next);
 
     std::FILE* mStream = nullptr; // owned; null without a file
+    char* mBuffer = nullptr;      // the stream's buffer (C runtime heap), freed after fclose
     Direction mDirection = Direction::None;
 };
 
