@@ -28,10 +28,18 @@ void AddSearchPath(ListOfStrings& list, const KString& path) {
 
 } // namespace
 
-const KString& ZYLFileHandler::ShaderPath(int index) const { return EntryAt(mShaderPaths, index); }
-void ZYLFileHandler::AddShaderPath(const KString& path) { AddSearchPath(mShaderPaths, path); }
-void ZYLFileHandler::RemoveShaderPath(int index) { mShaderPaths.RemoveAt(index); }
-int ZYLFileHandler::ShaderPathCount() { return mShaderPaths.mCount; }
+const KString& ZYLFileHandler::ShaderPath(int index) const {
+    return EntryAt(mShaderPaths, index);
+}
+void ZYLFileHandler::AddShaderPath(const KString& path) {
+    AddSearchPath(mShaderPaths, path);
+}
+void ZYLFileHandler::RemoveShaderPath(int index) {
+    mShaderPaths.RemoveAt(index);
+}
+int ZYLFileHandler::ShaderPathCount() {
+    return mShaderPaths.mCount;
+}
 
 const KString& ZYLFileHandler::ShaderIncludePath(int index) const {
     return EntryAt(mShaderIncludePaths, index);
@@ -39,12 +47,24 @@ const KString& ZYLFileHandler::ShaderIncludePath(int index) const {
 void ZYLFileHandler::AddShaderIncludePath(const KString& path) {
     AddSearchPath(mShaderIncludePaths, path);
 }
-void ZYLFileHandler::RemoveShaderIncludePath(int index) { mShaderIncludePaths.RemoveAt(index); }
-int ZYLFileHandler::ShaderIncludePathCount() { return mShaderIncludePaths.mCount; }
+void ZYLFileHandler::RemoveShaderIncludePath(int index) {
+    mShaderIncludePaths.RemoveAt(index);
+}
+int ZYLFileHandler::ShaderIncludePathCount() {
+    return mShaderIncludePaths.mCount;
+}
 
-const KString& ZYLFileHandler::ImagePath(int index) const { return EntryAt(mImagePaths, index); }
-void ZYLFileHandler::AddImagePath(const KString& path) { AddSearchPath(mImagePaths, path); }
-void ZYLFileHandler::RemoveImagePath(int index) { mImagePaths.RemoveAt(index); }
-int ZYLFileHandler::ImagePathCount() { return mImagePaths.mCount; }
+const KString& ZYLFileHandler::ImagePath(int index) const {
+    return EntryAt(mImagePaths, index);
+}
+void ZYLFileHandler::AddImagePath(const KString& path) {
+    AddSearchPath(mImagePaths, path);
+}
+void ZYLFileHandler::RemoveImagePath(int index) {
+    mImagePaths.RemoveAt(index);
+}
+int ZYLFileHandler::ImagePathCount() {
+    return mImagePaths.mCount;
+}
 
 } // namespace ZYL::Devices

@@ -30,12 +30,28 @@ void* operator new[](std::size_t size) {
     throw std::bad_alloc();
 }
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 
-void operator delete(void* block) noexcept { ZYLDelete(block); }
-void operator delete[](void* block) noexcept { ZYLDelete(block); }
-void operator delete(void* block, std::size_t) noexcept { ZYLDelete(block); }
-void operator delete[](void* block, std::size_t) noexcept { ZYLDelete(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { ZYLDelete(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { ZYLDelete(block); }
+void operator delete(void* block) noexcept {
+    ZYLDelete(block);
+}
+void operator delete[](void* block) noexcept {
+    ZYLDelete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    ZYLDelete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    ZYLDelete(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    ZYLDelete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    ZYLDelete(block);
+}

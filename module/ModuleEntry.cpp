@@ -35,4 +35,6 @@ extern "C" bool ZYLInitialize() {
     return ObjModel::Factory()->AddObject(RegistrationName(), handler);
 }
 
-extern "C" bool ZYLShutdown() { return ObjModel::Factory()->RemoveObject(RegistrationName()); }
+extern "C" bool ZYLShutdown() {
+    return ObjModel::Factory()->RemoveObject(RegistrationName());
+}

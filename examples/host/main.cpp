@@ -10,14 +10,20 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-static void* LoadModule() { return LoadLibraryW(L"ZYLFileHandler.dll"); }
+static void* LoadModule() {
+    return LoadLibraryW(L"ZYLFileHandler.dll");
+}
 static void* Symbol(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 #else
 #include <dlfcn.h>
-static void* LoadModule() { return dlopen("libZYLFileHandler.so", RTLD_NOW | RTLD_LOCAL); }
-static void* Symbol(void* module, const char* name) { return dlsym(module, name); }
+static void* LoadModule() {
+    return dlopen("libZYLFileHandler.so", RTLD_NOW | RTLD_LOCAL);
+}
+static void* Symbol(void* module, const char* name) {
+    return dlsym(module, name);
+}
 #endif
 
 using namespace ZYL::Objects;
@@ -41,8 +47,7 @@ int main(int argc, char** argv) {
     auto* files = dynamic_cast<IFileHandler*>(ObjModel::Factory()->Create(Intern(L"FileHandler")));
     std::wstring wide(argv[1], argv[1] + std::strlen(argv[1])); // ASCII names suffice here
     KString name(wide.c_str());
-    KString* found =
-        files ? files->FindFile(&name, ZYL::Devices::FindInCurrentDirectory) : nullptr;
+    KString* found = files ? files->FindFile(&name, ZYL::Devices::FindInCurrentDirectory) : nullptr;
     if (found) {
         std::printf("%ls\n", found->ToChars());
         delete found; // results belong to the caller, on the host heap

@@ -6,7 +6,9 @@
 
 namespace zyl::platform {
 
-WideText::~WideText() { std::free(mText); }
+WideText::~WideText() {
+    std::free(mText);
+}
 
 bool WideText::Assign(const wchar_t* text, std::size_t length) noexcept {
     auto* units = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));

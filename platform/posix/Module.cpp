@@ -37,7 +37,9 @@ void* LoadedModule::Symbol(const char* name) const noexcept {
     return mHandle ? dlsym(mHandle, name) : nullptr;
 }
 
-bool LibraryFileVersion(const wchar_t*, int*) noexcept { return false; }
+bool LibraryFileVersion(const wchar_t*, int*) noexcept {
+    return false;
+}
 
 const wchar_t* ModuleFileName(const wchar_t* baseName) noexcept {
     static thread_local wchar_t name[256];

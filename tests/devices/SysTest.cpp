@@ -26,7 +26,8 @@ TEST_F(SysTest, NoFileHandlerWhenNoneIsInstalledOrRegistered) {
 
 TEST_F(SysTest, AForeignObjectUnderTheNameIsNoFileHandler) {
     bool destroyed = false;
-    ObjModel::Factory()->AddObject(zyltest::FileHandlerName(), new zyltest::ForeignObject(&destroyed));
+    ObjModel::Factory()->AddObject(zyltest::FileHandlerName(),
+                                   new zyltest::ForeignObject(&destroyed));
     EXPECT_EQ(Sys::FileHandler(), nullptr);
     EXPECT_FALSE(destroyed); // looked at, not cloned or taken
     ObjModel::Factory()->RemoveObject(zyltest::FileHandlerName());

@@ -20,12 +20,9 @@ struct AddCase {
 
 TEST_F(SearchPathsTest, AFinalSeparatorIsAddedOnlyWhenThereIsNone) {
     const AddCase cases[] = {
-        {L"C:/shaders", L"C:/shaders/"},
-        {L"C:/shaders/", L"C:/shaders/"},
-        {L"C:\\shaders\\", L"C:\\shaders\\"},
-        {L"C:\\shaders", L"C:\\shaders/"},
-        {L"relative/dir", L"relative/dir/"},
-        {L"", L"/"},
+        {L"C:/shaders", L"C:/shaders/"},      {L"C:/shaders/", L"C:/shaders/"},
+        {L"C:\\shaders\\", L"C:\\shaders\\"}, {L"C:\\shaders", L"C:\\shaders/"},
+        {L"relative/dir", L"relative/dir/"},  {L"", L"/"},
     };
     for (const AddCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "path \"" << c.given << "\"");

@@ -26,6 +26,8 @@ private:
     bool* mEntryStood;
 };
 
-inline ZYL::Objects::UString* FileHandlerName() { return ZYL::Objects::Intern(L"FileHandler"); }
+inline ZYL::Objects::UString* FileHandlerName() {
+    return ZYL::Objects::Intern(L"FileHandler");
+}
 
 } // namespace zyltest

@@ -69,6 +69,8 @@ std::string Show(const std::wstring& text) {
     return bytes.Text();
 }
 
-std::string Show(const ZYL::Objects::KString& text) { return Show(std::wstring(text.ToChars())); }
+std::string Show(const ZYL::Objects::KString& text) {
+    return Show(std::wstring(text.ToChars()));
+}
 
 } // namespace zyltest

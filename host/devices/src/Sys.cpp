@@ -26,7 +26,9 @@ IFileHandler* Sys::FileHandler() noexcept {
     return dynamic_cast<IFileHandler*>(object);
 }
 
-void Sys::InstallFileHandler(IFileHandler* handler) noexcept { gInstalled = handler; }
+void Sys::InstallFileHandler(IFileHandler* handler) noexcept {
+    gInstalled = handler;
+}
 
 KString* Sys::ApplicationTempDirectory() noexcept {
     auto* copy = new KString(AppTempDirectory());
@@ -37,6 +39,8 @@ KString* Sys::ApplicationTempDirectory() noexcept {
     return copy;
 }
 
-void Sys::SetApplicationTempDirectory(const KString& path) noexcept { AppTempDirectory() = path; }
+void Sys::SetApplicationTempDirectory(const KString& path) noexcept {
+    AppTempDirectory() = path;
+}
 
 } // namespace ZYL::Devices

@@ -50,14 +50,28 @@ HostHeap gHostHeap;
 
 } // namespace
 
-void* HeapOperators::operator new(std::size_t size) noexcept { return Allocate(size); }
-void* HeapOperators::operator new[](std::size_t size) noexcept { return Allocate(size); }
-void HeapOperators::operator delete(void* block) noexcept { Free(block); }
-void HeapOperators::operator delete[](void* block) noexcept { Free(block); }
+void* HeapOperators::operator new(std::size_t size) noexcept {
+    return Allocate(size);
+}
+void* HeapOperators::operator new[](std::size_t size) noexcept {
+    return Allocate(size);
+}
+void HeapOperators::operator delete(void* block) noexcept {
+    Free(block);
+}
+void HeapOperators::operator delete[](void* block) noexcept {
+    Free(block);
+}
 
-std::int64_t HeapOperators::LiveCount() noexcept { return gLive.load(); }
-std::int64_t HeapOperators::AllocationCount() noexcept { return gAllocations.load(); }
-void HeapOperators::FailAfter(int n) noexcept { gFailAfter.store(n < 0 ? -1 : n); }
+std::int64_t HeapOperators::LiveCount() noexcept {
+    return gLive.load();
+}
+std::int64_t HeapOperators::AllocationCount() noexcept {
+    return gAllocations.load();
+}
+void HeapOperators::FailAfter(int n) noexcept {
+    gFailAfter.store(n < 0 ? -1 : n);
+}
 
 IMemoryAllocator* ObjModel::mDefaultAllocator = &gHostHeap;
 
@@ -67,4 +81,6 @@ void* operator new(std::size_t size, ZYL::Objects::IMemoryAllocator* allocator) 
     return allocator ? allocator->Allocate(size) : nullptr;
 }
 
-void ZYLDelete(void* block) noexcept { ZYL::Objects::ObjModel::mDefaultAllocator->Free(block); }
+void ZYLDelete(void* block) noexcept {
+    ZYL::Objects::ObjModel::mDefaultAllocator->Free(block);
+}

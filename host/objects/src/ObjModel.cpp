@@ -141,16 +141,24 @@ void ObjModel::Error(const wchar_t* message, const wchar_t* detail1, const wchar
     std::fputs("\n", stderr);
 }
 
-int ObjModel::ErrorCount() noexcept { return Errors().count; }
-const wchar_t* ObjModel::LastError() noexcept { return Errors().last.c_str(); }
-int ObjModel::InternCount() noexcept { return InternTable::Instance().Calls(); }
+int ObjModel::ErrorCount() noexcept {
+    return Errors().count;
+}
+const wchar_t* ObjModel::LastError() noexcept {
+    return Errors().last.c_str();
+}
+int ObjModel::InternCount() noexcept {
+    return InternTable::Instance().Calls();
+}
 
 DLLVersionCheck::DLLVersionCheck(int major, int minor, int build, int revision) noexcept {
     gCheckedVersion = {major, minor, build, revision};
     ++gChecks;
 }
 
-int DLLVersionCheck::Count() noexcept { return gChecks; }
+int DLLVersionCheck::Count() noexcept {
+    return gChecks;
+}
 
 void DLLVersionCheck::LastVersion(int& major, int& minor, int& build, int& revision) noexcept {
     major = gCheckedVersion.major;

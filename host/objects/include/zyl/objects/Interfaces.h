@@ -34,8 +34,7 @@ protected:
 
 // Keeps the live count of T: T supplies the static IncreaseNetObjectCount and
 // DecreaseNetObjectCount. Holds no data.
-template <typename T>
-class NetObjectCountImpl {
+template <typename T> class NetObjectCountImpl {
 public:
     NetObjectCountImpl() noexcept { T::IncreaseNetObjectCount(); }
     NetObjectCountImpl(const NetObjectCountImpl&) noexcept { T::IncreaseNetObjectCount(); }
