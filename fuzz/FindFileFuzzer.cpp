@@ -1,9 +1,8 @@
 // FindFile with any name and flags against a fixed tree: search-path lists, a temp root and
 // a current directory of its own. It only looks: the tree stays as it is.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 #include "FuzzSupport.h"
 #include "ZYLDevices.h"
@@ -30,7 +29,9 @@ struct Tree {
         WriteFile(top / "temp" / "t.tmp", "t");
         WriteFile(top / "cwd" / "c.txt", "c");
         fs::create_directories(top / "cwd" / "dir");
-        Require(chdir((top / "cwd").c_str()) == 0, "cannot enter the current directory");
+        std::error_code entered;
+        fs::current_path(top / "cwd", entered);
+        Require(!entered, "cannot enter the current directory");
         ZYL::Devices::Sys::SetApplicationTempDirectory(
             KString((top / "temp").wstring().append(L"/").c_str()));
         before = Snapshot(top);

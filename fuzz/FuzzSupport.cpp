@@ -1,13 +1,13 @@
 #include "FuzzSupport.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
 
+#include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
 namespace zylfuzz {
@@ -69,9 +69,17 @@ fs::path MakeBase() {
     std::error_code error;
     fs::path system = fs::temp_directory_path(error);
     Require(!error && system.is_absolute(), "no temporary directory");
-    std::string pattern = (system / "zyl-fuzz-XXXXXX").string();
-    Require(mkdtemp(pattern.data()) != nullptr, "cannot make the scratch directory");
-    return fs::path(pattern);
+    // A name of this process's own, made only when it is new: nothing planted is reused.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path base = system / ("zyl-fuzz-" + std::to_string(zyl::platform::CurrentProcessId()) +
+                                  "-" + std::to_string(attempt));
+        if (fs::create_directory(base, error) && !error) {
+            fs::permissions(base, fs::perms::owner_all, error);
+            return base;
+        }
+    }
+    Require(false, "cannot make the scratch directory");
+    return fs::path();
 }
 
 } // namespace
