@@ -214,14 +214,6 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
     return EnumerationStart::Started;
 }
 
-bool DirectoryEnumeration::Start(const wchar_t* pattern) noexcept {
-    return Begin(pattern, true) == EnumerationStart::Started;
-}
-
-EnumerationStart DirectoryEnumeration::StartWithoutFollowing(const wchar_t* pattern) noexcept {
-    return Begin(pattern, false);
-}
-
 bool DirectoryEnumeration::Next() noexcept {
     if (!mState)
         return false;
