@@ -58,19 +58,14 @@ int List(IFileHandler& handler, const Args& args, bool dry) {
     if (!dry)
         handler.FindFiles(directory, names, directories);
     double seconds = Now() - start;
-    // What the names themselves take: their units with the terminating zero, and the same
-    // names as UTF-8 on disk.
-    double units = 0, bytes = 0;
-    for (int i = 0; i < names.Count(); ++i) {
+    // What the names themselves take as units, the terminating zero included; their UTF-8
+    // size the runner knows from the names it made, so nothing per name is added here.
+    double units = 0;
+    for (int i = 0; i < names.Count(); ++i)
         units += static_cast<double>(names[i].GetLen() + 1);
-        zyl::platform::Utf8Text utf8;
-        zyl::platform::ToUtf8(names[i].ToChars(), utf8);
-        bytes += static_cast<double>(utf8.Length());
-    }
     Field("seconds", seconds);
     Field("names", names.Count());
     Field("name_bytes_wide", units * sizeof(wchar_t));
-    Field("name_bytes_utf8", bytes);
     Field("peak_rss_kib", static_cast<double>(PeakResidentKiB()));
     EndLine();
     return dry || names.Count() > 0 ? 0 : 1;

@@ -91,6 +91,12 @@ std::size_t DecodeInto(const char* text, std::size_t length, wchar_t* out,
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + length;
     while (p < end) {
+        if (*p < 0x80) { // most names are ASCII: one byte, one unit
+            if (count + 1 >= capacity)
+                return kDoesNotFit;
+            out[count++] = static_cast<wchar_t>(*p++);
+            continue;
+        }
         char32_t cp = DecodeUtf8(p, static_cast<std::size_t>(end - p));
         std::size_t units = kWideIsUtf16 && cp >= 0x10000 ? 2 : 1;
         if (count + units >= capacity)

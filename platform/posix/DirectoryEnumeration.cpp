@@ -101,6 +101,10 @@ struct DirectoryEnumeration::State {
     const char* match = nullptr;
     bool everything = false;
     int dotsLeft = 0; // of "." and "..", still to be yielded before the listing
+    // The current entry's name as listed; turned into units only when asked for, since
+    // most callers keep a few of the names they see. It stays valid until the next readdir.
+    const char* listedName = nullptr;
+    bool converted = false;
     wchar_t name[kNameUnits] = {};
     std::uint32_t attributes = kNoAttributes;
     char text[1]; // the pattern's bytes follow; allocated to fit
@@ -118,9 +122,21 @@ struct DirectoryEnumeration::State {
         std::free(state);
     }
 
+    // A name of at most 255 bytes always fits: a byte never gives more than one unit.
     bool Yield(const char* entryName, std::uint32_t entryAttributes) {
+        if (std::strlen(entryName) >= kNameUnits)
+            return false;
+        listedName = entryName;
+        converted = false;
         attributes = entryAttributes;
-        return FromUtf8(entryName, std::strlen(entryName), name, kNameUnits);
+        return true;
+    }
+    const wchar_t* Name() {
+        if (!converted) {
+            converted = true;
+            FromUtf8(listedName, std::strlen(listedName), name, kNameUnits);
+        }
+        return name;
     }
     // Moves to the next entry that matches; false at the end of the listing.
     bool Advance() {
@@ -230,7 +246,7 @@ void DirectoryEnumeration::End() noexcept {
 }
 
 const wchar_t* DirectoryEnumeration::Name() const noexcept {
-    return mState ? mState->name : L"";
+    return mState ? mState->Name() : L"";
 }
 
 std::uint32_t DirectoryEnumeration::Attributes() const noexcept {

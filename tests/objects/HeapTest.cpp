@@ -36,6 +36,29 @@ TEST_F(HeapTest, NegativeFailAfterNeverFailsAndCountsFollowEachBlock) {
     EXPECT_EQ(HeapOperators::LiveCount(), live);
 }
 
+TEST_F(HeapTest, ResizeKeepsTheBytesAndAFailedResizeKeepsTheBlock) {
+    auto live = HeapOperators::LiveCount();
+    auto* bytes = static_cast<unsigned char*>(HeapOperators::Resize(nullptr, 16));
+    ASSERT_NE(bytes, nullptr);
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(HeapOperators::LiveCount(), live + 1);
+
+    HeapOperators::FailAfter(0);
+    EXPECT_EQ(HeapOperators::Resize(bytes, 1 << 20), nullptr);
+    EXPECT_EQ(bytes[15], 15); // untouched, and still ours to free
+
+    auto made = HeapOperators::AllocationCount();
+    bytes = static_cast<unsigned char*>(HeapOperators::Resize(bytes, 1 << 20));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(HeapOperators::AllocationCount(), made + 1);
+    EXPECT_EQ(HeapOperators::LiveCount(), live + 1); // one block, moved or not
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bytes[i], i);
+    HeapOperators::operator delete(bytes);
+    EXPECT_EQ(HeapOperators::LiveCount(), live);
+}
+
 TEST_F(HeapTest, AllocatorFormAndZYLDeleteUseTheHostHeap) {
     auto live = HeapOperators::LiveCount();
     void* block = ::operator new(32, ZYL::Objects::ObjModel::mDefaultAllocator);

@@ -46,6 +46,30 @@ TEST_F(ListsTest, AStringWhoseCopyCannotBeMadeIsNotAdded) {
     EXPECT_EQ(list.mData[0], L"C:/shaders/");
 }
 
+TEST_F(ListsTest, AFailedGrowthKeepsEveryElement) {
+    ListOfStrings strings;
+    ListOfPStrings pointers;
+    for (int i = 0; i < 8; ++i) { // the first capacity, full
+        ASSERT_TRUE(strings.Add(KString(L"p") + i));
+        ASSERT_TRUE(pointers.Add(new KString(KString(L"q") + i)));
+    }
+    auto* ninth = new KString(L"q8");
+    ZYL::Objects::HeapOperators::FailAfter(0);
+    EXPECT_FALSE(strings.Add(KString()));
+    ZYL::Objects::HeapOperators::FailAfter(0);
+    EXPECT_FALSE(pointers.Add(ninth));
+    ZYL::Objects::HeapOperators::FailAfter(-1);
+    delete ninth;
+    ASSERT_EQ(strings.mCount, 8);
+    ASSERT_EQ(pointers.mCount, 8);
+    EXPECT_EQ(strings.mData[7], L"p7");
+    EXPECT_EQ(*pointers.mData[7], L"q7");
+    for (int i = 8; i < 40; ++i) // and it grows again, several times, elements kept
+        ASSERT_TRUE(strings.Add(KString(L"p") + i));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(strings.mData[i], KString(L"p") + i);
+}
+
 TEST_F(ListsTest, PointerListWithoutLifetimeLeavesThePointeesToTheirOwner) {
     auto* first = new KString(L"a");
     auto* second = new KString(L"b");

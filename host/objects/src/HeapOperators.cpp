@@ -33,6 +33,17 @@ void* Allocate(std::size_t size) noexcept {
     return block;
 }
 
+void* Reallocate(void* block, std::size_t size) noexcept {
+    if (!block)
+        return Allocate(size);
+    if (ShouldFail())
+        return nullptr;
+    void* moved = std::realloc(block, size ? size : 1);
+    if (moved)
+        ++gAllocations;
+    return moved;
+}
+
 void Free(void* block) noexcept {
     if (!block)
         return;
@@ -61,6 +72,10 @@ void HeapOperators::operator delete(void* block) noexcept {
 }
 void HeapOperators::operator delete[](void* block) noexcept {
     Free(block);
+}
+
+void* HeapOperators::Resize(void* block, std::size_t size) noexcept {
+    return Reallocate(block, size);
 }
 
 std::int64_t HeapOperators::LiveCount() noexcept {

@@ -79,12 +79,9 @@ public:
 private:
     bool Grow() noexcept {
         int capacity = mCapacity ? mCapacity * 2 : 8;
-        T* data = static_cast<T*>(HeapOperators::operator new(sizeof(T) * capacity));
+        T* data = static_cast<T*>(HeapOperators::Resize(mData, sizeof(T) * capacity));
         if (!data)
             return false;
-        if (mCount)
-            std::memcpy(static_cast<void*>(data), static_cast<void*>(mData), sizeof(T) * mCount);
-        HeapOperators::operator delete(mData);
         mData = data;
         mCapacity = capacity;
         return true;
@@ -155,12 +152,9 @@ private:
     bool Grow() noexcept {
         int capacity = mCapacity ? mCapacity * 2 : 8;
         auto** data =
-            static_cast<KString**>(HeapOperators::operator new(sizeof(KString*) * capacity));
+            static_cast<KString**>(HeapOperators::Resize(mData, sizeof(KString*) * capacity));
         if (!data)
             return false;
-        for (int i = 0; i < mCount; ++i)
-            data[i] = mData[i];
-        HeapOperators::operator delete(mData);
         mData = data;
         mCapacity = capacity;
         return true;

@@ -32,6 +32,12 @@ public:
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 
+    // Gives the block a new size, its bytes kept up to the smaller of the two sizes, and
+    // returns where it now lies; a large block usually grows in place, without a copy. Null,
+    // with the block untouched, when the memory cannot be had. A null block is a new one.
+    // Counts as an allocation for AllocationCount and FailAfter.
+    static void* Resize(void* block, std::size_t size) noexcept;
+
     // Blocks handed out and not yet taken back. Tests compare it before and after an
     // operation to see that nothing leaked.
     static std::int64_t LiveCount() noexcept;
