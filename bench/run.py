@@ -88,7 +88,7 @@ def measure(workload, reps):
             for side in sides[turn:] + sides[:turn]:
                 w.prepare()
                 result = harness.run(side.argv, capture=side is w.ours or side.measure != "wall")
-                if side is w.ours and w.verify:
+                if w.verify and side.verified:
                     w.verify()
                 if side is w.ours and w.expect:
                     for key, value in w.expect.items():
@@ -164,7 +164,7 @@ def print_memory(rows):
         mib = 1 << 20
         growth = (median(row.rss) - row.dry_rss) * 1024
         names = row.fields.get("name_bytes_wide", 0)
-        utf8 = row.fields.get("name_bytes_utf8", 0)
+        utf8 = w.names_utf8
         overhead = growth - names
         # The constant: what the allocator keeps beyond the blocks it hands out.
         ok = overhead <= 2 * names + 4 * mib

@@ -25,6 +25,7 @@ class Side:
     measure: str = "wall"
     dry_argv: list = None  # the same run without the operation, to take set-up calls away
     count_calls: bool = True
+    verified: bool = True  # whether the workload's check of the result applies to this side
     trace_argv: list = None  # the run to count system calls on, when not argv
 
 
@@ -43,6 +44,7 @@ class Workload:
     verify: object = None  # raises AssertionError when our run left a wrong result
     note: str = ""
     memory: bool = False  # report peak memory against the listed names
+    names_utf8: int = 0  # the listed names' own size on disk, for the memory report
     expect: dict = None  # fields that our run's result line must hold
 
 
@@ -129,6 +131,8 @@ def all_workloads(driver, work, scale):
             os.mkdir(os.path.join(folder, f"dir{d:05d}"))
 
     listed = files + subdirs
+    utf8 = {"files": sum(len(f"file{f:06d}.dat") for f in range(files)),
+            "dirs": sum(len(f"dir{d:05d}") for d in range(subdirs))}
     for mode, wanted in (("dirs", "directories"), ("files", "files")):
         ours = D + ["list", folder, mode]
         workloads.append(Workload(
@@ -139,9 +143,9 @@ def all_workloads(driver, work, scale):
             Side("ls -f", ["ls", "-f", folder]),
             check_calls=lambda c, u: (_total(c, STAT_CALLS) / u <= 0.01,
                                       "no per-entry stat"),
-            note="the enumeration converts every entry's name to wide text, kept or not, and "
-                 "FindFiles makes one KString on the host heap for each name it keeps.",
-            memory=True))
+            note="FindFiles makes one KString on the host heap for each name it keeps; the "
+                 "enumeration turns only those names into wide text.",
+            memory=True, names_utf8=utf8[mode]))
 
     # Searching the shader paths.
     paths = _scaled(1000, scale)
@@ -277,10 +281,11 @@ def all_workloads(driver, work, scale):
             directory = os.path.join(sweep_root, str(10_000 + d))
             os.mkdir(directory)
             names = [f"zyl{f:X}.TMP" for f in range(10)]
-            if d % 2 == 0:
-                names[0] = "wip"
+            live, killed = d % 2 == 0, d % 10 == 1
+            if live or killed:
+                names[0] = "wip"  # a killed owner's stays behind, unlocked
             _make_files(directory, names)
-            if d % 2 == 0:
+            if live:
                 # A live owner holds its marker open with a shared lock, as the module does.
                 marker = os.open(os.path.join(directory, "wip"), os.O_RDONLY)
                 fcntl.flock(marker, fcntl.LOCK_SH)
@@ -290,21 +295,27 @@ def all_workloads(driver, work, scale):
     def swept_half():
         left = os.listdir(sweep_root)
         assert len(left) == (swept + 1) // 2, f"{len(left)} directories are left"
-        assert all(os.path.exists(os.path.join(sweep_root, d, "wip")) for d in left)
+        assert all(int(d) % 2 == 0 for d in left), "a live owner's directory is gone"
 
     ours = D + ["sweep", temp_root]
     workloads.append(Workload(
-        "sweep", f"sweep {swept:,} directories of 10 files, half abandoned", swept, "directory",
+        "sweep", f"sweep {swept:,} directories of 10 files, half abandoned (a fifth of those "
+                 "by a killed owner)", swept, "directory",
         0.8, prepare_sweep, Side("ClearTempDirectory", ours, dry_argv=drier(ours)),
-        Side("find/rm -rf pipeline", [os.path.join(PEERS, "sweep.sh"), sweep_root]),
-        extras=[Side("Python scandir+rmtree",
+        Side("find/flock/rm -rf pipeline", [os.path.join(PEERS, "sweep.sh"), sweep_root]),
+        extras=[Side("Python scandir+flock+rmtree",
                      ["python3", os.path.join(PEERS, "sweep.py"), sweep_root],
-                     count_calls=False)],
+                     count_calls=False),
+                Side("find/rm -rf, marker check only",
+                     [os.path.join(PEERS, "sweep_marker_only.sh"), sweep_root],
+                     count_calls=False, verified=False)],
         verify=swept_half,
-        note="ClearTempDirectory lists every directory's files into new KStrings to look "
-             "for wip and claims the directory (open, fstat, flock of its marker), then "
-             "DeleteDirectory lists it again and unlinks each file by its full path; the "
-             "unlinks and rmdirs, the same for every peer, take most of the time."))
+        note="a directory is live while its wip is locked, so the shell's sweep asks flock(1) "
+             "for every wip; the marker-only row skips that and leaves the killed owners' "
+             "directories behind. ClearTempDirectory lists every directory's files into new "
+             "KStrings to look for wip and claims the directory (open, fstat, flock of its "
+             "marker), then DeleteDirectory lists it again and unlinks each file by its full "
+             "path; the unlinks and rmdirs, the same for every peer, take most of the time."))
 
     # Temporary file names.
     calls, window = _scaled(10_000, scale, least=10), _scaled(1000, scale)
