@@ -12,6 +12,10 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
 
+bool IsAscii(wchar_t unit) noexcept {
+    return static_cast<std::make_unsigned_t<wchar_t>>(unit) < 0x80;
+}
+
 // Reads one code point from wide text and advances past it.
 char32_t NextCodePoint(const wchar_t*& p) noexcept {
     char32_t unit = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p++));
@@ -117,13 +121,30 @@ std::size_t DecodeInto(const char* text, std::size_t length, wchar_t* out,
 } // namespace
 
 Utf8Text::~Utf8Text() {
-    std::free(mText);
+    if (mText != mInline)
+        std::free(mText);
 }
 
 char* Utf8Text::Resize(std::size_t length) noexcept {
-    auto* bytes = static_cast<char*>(std::realloc(mText, length + 1));
-    if (!bytes)
-        return nullptr;
+    std::size_t kept = mText ? (length < mLength ? length : mLength) : 0;
+    char* bytes;
+    if (length < kInlineBytes) {
+        bytes = mInline;
+        if (mText && mText != mInline) {
+            std::memcpy(bytes, mText, kept);
+            std::free(mText);
+        }
+    } else if (mText && mText != mInline) {
+        bytes = static_cast<char*>(std::realloc(mText, length + 1));
+        if (!bytes)
+            return nullptr;
+    } else {
+        bytes = static_cast<char*>(std::malloc(length + 1));
+        if (!bytes)
+            return nullptr;
+        if (kept)
+            std::memcpy(bytes, mText, kept);
+    }
     bytes[length] = 0;
     mText = bytes;
     mLength = length;
@@ -142,12 +163,22 @@ bool Utf8Text::Assign(const char* text, std::size_t length) noexcept {
 bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
     if (!text)
         text = L"";
+    // Room for one byte a unit first, which ASCII text (most paths) fills exactly; only
+    // other text needs room for up to four bytes a unit for the rest.
     std::size_t units = std::wcslen(text);
-    char* bytes = out.Resize(units * 4); // a unit never needs more than four bytes
+    char* bytes = out.Resize(units);
     if (!bytes)
         return false;
     std::size_t length = 0;
-    for (const wchar_t* p = text; *p;)
+    const wchar_t* p = text;
+    while (*p && IsAscii(*p))
+        bytes[length++] = static_cast<char>(*p++);
+    if (!*p)
+        return true;
+    bytes = out.Resize(length + (units - static_cast<std::size_t>(p - text)) * 4);
+    if (!bytes)
+        return false;
+    while (*p)
         length += EncodeUtf8(NextCodePoint(p), bytes + length);
     return out.Resize(length) != nullptr;
 }

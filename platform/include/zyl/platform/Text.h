@@ -20,12 +20,18 @@ public:
     bool Assign(const char* text, std::size_t length) noexcept;
     const char* Text() const noexcept { return mText ? mText : ""; }
     std::size_t Length() const noexcept { return mLength; }
-    // Room for length bytes and a terminating zero; the content is undefined until written.
+    // Room for length bytes and a terminating zero. The bytes already there are kept up to
+    // the smaller length; the rest is undefined until written.
     char* Resize(std::size_t length) noexcept;
 
 private:
-    char* mText = nullptr;
+    // Most paths fit here, so turning one into the system's text for a call allocates
+    // nothing; a longer one goes to the C runtime's heap.
+    static constexpr std::size_t kInlineBytes = 256;
+
+    char* mText = nullptr; // mInline, a heap block, or null before the first Resize
     std::size_t mLength = 0;
+    char mInline[kInlineBytes];
 };
 
 // Wide text is UTF-16 on Windows and UTF-32 on Linux. An ill-formed unit (a lone
