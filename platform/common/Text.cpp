@@ -12,10 +12,6 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
 
-bool IsAscii(wchar_t unit) noexcept {
-    return static_cast<std::make_unsigned_t<wchar_t>>(unit) < 0x80;
-}
-
 // Reads one code point from wide text and advances past it.
 char32_t NextCodePoint(const wchar_t*& p) noexcept {
     char32_t unit = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p++));
@@ -163,22 +159,25 @@ bool Utf8Text::Assign(const char* text, std::size_t length) noexcept {
 bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
     if (!text)
         text = L"";
-    // Room for one byte a unit first, which ASCII text (most paths) fills exactly; only
-    // other text needs room for up to four bytes a unit for the rest.
     std::size_t units = std::wcslen(text);
-    char* bytes = out.Resize(units);
+    // ASCII text (most paths) is one byte a unit: checked, then narrowed, in two loops
+    // without an early exit, which the compiler turns into vector code.
+    std::make_unsigned_t<wchar_t> seen = 0;
+    for (std::size_t i = 0; i < units; ++i)
+        seen |= static_cast<std::make_unsigned_t<wchar_t>>(text[i]);
+    if (seen < 0x80) {
+        char* bytes = out.Resize(units);
+        if (!bytes)
+            return false;
+        for (std::size_t i = 0; i < units; ++i)
+            bytes[i] = static_cast<char>(text[i]);
+        return true;
+    }
+    char* bytes = out.Resize(units * 4); // a unit never needs more than four bytes
     if (!bytes)
         return false;
     std::size_t length = 0;
-    const wchar_t* p = text;
-    while (*p && IsAscii(*p))
-        bytes[length++] = static_cast<char>(*p++);
-    if (!*p)
-        return true;
-    bytes = out.Resize(length + (units - static_cast<std::size_t>(p - text)) * 4);
-    if (!bytes)
-        return false;
-    while (*p)
+    for (const wchar_t* p = text; *p;)
         length += EncodeUtf8(NextCodePoint(p), bytes + length);
     return out.Resize(length) != nullptr;
 }

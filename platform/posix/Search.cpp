@@ -1,6 +1,7 @@
 #include "zyl/platform/Search.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -21,9 +22,8 @@ bool EntryExists(const wchar_t* path) noexcept {
         return matches.Start(path);
     }
     // One lookup of the entry itself; a final link is not followed, so a dangling one is an
-    // entry too.
-    struct stat entry;
-    return lstat(file.Text(), &entry) == 0;
+    // entry too. Only its existence is asked for, so nothing is copied out as lstat would.
+    return faccessat(AT_FDCWD, file.Text(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

@@ -73,14 +73,24 @@ bool KString::operator==(const wchar_t* text) const noexcept {
 }
 
 KString KString::operator+(const KString& other) const noexcept {
-    KString result(*this);
-    result += other;
-    return result;
+    return Joined(other.ToChars(), other.GetLen(), other.mFailed);
 }
 
 KString KString::operator+(const wchar_t* text) const noexcept {
-    KString result(*this);
-    result += text;
+    return Joined(text, LengthOf(text), false);
+}
+
+// This string followed by the text, in one allocation of the full length rather than a copy
+// that the append then outgrows; marked failed when either part or the allocation failed.
+KString KString::Joined(const wchar_t* text, std::uint64_t length, bool failed) const noexcept {
+    KString result;
+    std::uint64_t kept = GetLen();
+    if (mFailed || failed || (kept + length > 0 && !result.Reserve(kept + length))) {
+        result.MarkFailed();
+        return result;
+    }
+    result.Append(ToChars(), kept);
+    result.Append(text, length);
     return result;
 }
 

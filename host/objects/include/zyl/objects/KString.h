@@ -67,6 +67,7 @@ private:
     bool Append(const wchar_t* text, std::uint64_t length) noexcept;
     bool Reserve(std::uint64_t length) noexcept;
     void MarkFailed() noexcept;
+    KString Joined(const wchar_t* text, std::uint64_t length, bool failed) const noexcept;
 
     wchar_t* mUnits = nullptr;
     mutable std::uint64_t mLength = 0;
