@@ -182,7 +182,7 @@ def all_workloads(driver, work, scale):
             expect={"found": 1.0 if hit else 0.0},
             note="FindFile reads each entry through the virtual ShaderPath and joins it with "
                  "the name into a new KString per try, which the backend converts to UTF-8 "
-                 "before its one lstat."))
+                 "before its one faccessat."))
 
     # Making directories with their parents.
     count = _scaled(10_000, scale)
