@@ -161,7 +161,7 @@ bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
         text = L"";
     std::size_t units = std::wcslen(text);
     // ASCII text (most paths) is one byte a unit: checked, then narrowed, in two loops
-    // without an early exit, which the compiler turns into vector code.
+    // without an early exit, which an optimising compiler turns into vector code.
     std::make_unsigned_t<wchar_t> seen = 0;
     for (std::size_t i = 0; i < units; ++i)
         seen |= static_cast<std::make_unsigned_t<wchar_t>>(text[i]);

@@ -102,7 +102,7 @@ struct DirectoryEnumeration::State {
     bool everything = false;
     int dotsLeft = 0; // of "." and "..", still to be yielded before the listing
     // The current entry's name as listed; turned into units only when asked for, since
-    // most callers keep a few of the names they see. It stays valid until the next readdir.
+    // a listing for one kind of entry skips the others. It stays valid until the next readdir.
     const char* listedName = nullptr;
     bool converted = false;
     wchar_t name[kNameUnits] = {};
