@@ -43,7 +43,7 @@ KString* TempRoot(IFileHandler& installed) {
 KString NewActivatedPath(const KString& root) {
     std::srand(static_cast<unsigned>(zyl::platform::CalendarTimeSeconds()));
     int processId = zyl::platform::CurrentProcessId();
-    KString parent = root + L"\\zyl\\";
+    KString parent = root + zyl::platform::SweepRootFromTempRoot();
     for (int draw = 0; draw < kNameDraws; ++draw) {
         KString path = parent + std::rand() + processId;
         if (path.Failed())
