@@ -2,6 +2,7 @@
 // names its own entry and no other, and a tree of such names is deleted whole and alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,14 +34,36 @@ fs::path Native(const SystemName& name) {
 #endif
 }
 
-// The rows whose names this platform holds.
+bool HasLoneSurrogate(const std::wstring& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            return true;
+    }
+    return false;
+}
+
+// The rows whose names this platform holds. Windows holds lone surrogates in names, but
+// wine keeps names as UTF-8 on the Unix file system and cannot make such a name.
 std::vector<const SystemName*> Rows() {
     std::vector<const SystemName*> rows;
-    for (const SystemName& name : zyltest::SystemNames())
+    int leftOut = 0;
+    for (const SystemName& name : zyltest::SystemNames()) {
 #ifdef _WIN32
-        if (name.onWindows)
+        if (!name.onWindows)
+            continue;
+        if (zyltest::RunningUnderWine() && HasLoneSurrogate(name.text)) {
+            ++leftOut;
+            continue;
+        }
 #endif
-            rows.push_back(&name);
+        rows.push_back(&name);
+    }
+    if (leftOut)
+        std::printf("%d names with lone surrogates left out: wine cannot make them\n", leftOut);
     return rows;
 }
 

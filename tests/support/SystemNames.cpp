@@ -45,11 +45,12 @@ const std::vector<SystemName>& SystemNames() {
         {"U+FFFD, beside raw 0xFF", "\xEF\xBF\xBD", Units({0xFFFD}), true},
         {"a four-byte character", "\xF0\x9F\x98\x80", L"\U0001F600", true},
         {"a newline", "line\nbreak", L"line\nbreak", false},
-        {"255 bytes of ASCII", std::string(255, 'n'), std::wstring(255, L'n'), true},
+        // The longest names; on Windows a path to one passes the 260 units of its calls.
+        {"255 bytes of ASCII", std::string(255, 'n'), std::wstring(255, L'n'), false},
         {"255 bytes of three-byte characters", Repeated(std::string("\xE6\xBC\xA2"), 85),
-         Repeated(std::wstring(L"\u6f22"), 85), true},
+         Repeated(std::wstring(L"\u6f22"), 85), false},
         {"255 bytes, none of them UTF-8", std::string(255, '\xFE'),
-         std::wstring(255, static_cast<wchar_t>(0xDCFE)), true},
+         std::wstring(255, static_cast<wchar_t>(0xDCFE)), false},
     };
     return names;
 }
