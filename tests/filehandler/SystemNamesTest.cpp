@@ -34,6 +34,7 @@ fs::path Native(const SystemName& name) {
 #endif
 }
 
+#ifdef _WIN32
 bool HasLoneSurrogate(const std::wstring& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
@@ -45,6 +46,7 @@ bool HasLoneSurrogate(const std::wstring& text) {
     }
     return false;
 }
+#endif
 
 // The rows whose names this platform holds. Windows holds lone surrogates in names, but
 // wine keeps names as UTF-8 on the Unix file system and cannot make such a name.
