@@ -2,7 +2,6 @@
 // names its own entry and no other, and a tree of such names is deleted whole and alone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,50 +23,6 @@ using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
 using zyltest::SystemName;
-
-// The name as the standard library takes it: its bytes on POSIX, its text on Windows.
-fs::path Native(const SystemName& name) {
-#ifdef _WIN32
-    return fs::path(name.text);
-#else
-    return fs::path(name.bytes);
-#endif
-}
-
-#ifdef _WIN32
-bool HasLoneSurrogate(const std::wstring& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
-        bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            ++i;
-        else if (high || low)
-            return true;
-    }
-    return false;
-}
-#endif
-
-// The rows whose names this platform holds. Windows holds lone surrogates in names, but
-// wine keeps names as UTF-8 on the Unix file system and cannot make such a name.
-std::vector<const SystemName*> Rows() {
-    std::vector<const SystemName*> rows;
-    int leftOut = 0;
-    for (const SystemName& name : zyltest::SystemNames()) {
-#ifdef _WIN32
-        if (!name.onWindows)
-            continue;
-        if (zyltest::RunningUnderWine() && HasLoneSurrogate(name.text)) {
-            ++leftOut;
-            continue;
-        }
-#endif
-        rows.push_back(&name);
-    }
-    if (leftOut)
-        std::printf("%d names with lone surrogates left out: wine cannot make them\n", leftOut);
-    return rows;
-}
 
 void Write(const fs::path& file, const std::string& content) {
     fs::create_directories(file.parent_path());
@@ -117,19 +72,19 @@ protected:
 };
 
 TEST_F(SystemNamesTest, EveryListedNameNamesItsOwnEntryInEveryOperation) {
-    const std::vector<const SystemName*> rows = Rows();
+    const std::vector<const SystemName*> rows = zyltest::NamesThisPlatformHolds();
     PlantSentinels();
     for (const SystemName* name : rows) {
-        Write(Path(L"names/files") / Native(*name), name->label);
-        Write(Path(L"names/dirs") / Native(*name) / "inner", name->label);
+        Write(Path(L"names/files") / zyltest::NativeName(*name), name->label);
+        Write(Path(L"names/dirs") / zyltest::NativeName(*name) / "inner", name->label);
     }
     fs::create_directories(Path(L"names/copies"));
 
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const SystemName& name = *rows[row];
         SCOPED_TRACE(name.label);
-        const fs::path file = Path(L"names/files") / Native(name);
-        const fs::path directory = Path(L"names/dirs") / Native(name);
+        const fs::path file = Path(L"names/files") / zyltest::NativeName(name);
+        const fs::path directory = Path(L"names/dirs") / zyltest::NativeName(name);
 
         // A file: listed as its text, and that text names it.
         ASSERT_EQ(Listed(L"names/files", false).count(name.text), 1u);
@@ -144,7 +99,7 @@ TEST_F(SystemNamesTest, EveryListedNameNamesItsOwnEntryInEveryOperation) {
         EXPECT_EQ(Read(Path(L"names/copy")), name.label);
         KString copyPath = Text(L"names/copies/", name);
         EXPECT_TRUE(handler.DoFileCopy(KAt(L"names/copy"), copyPath));
-        EXPECT_EQ(Read(Path(L"names/copies") / Native(name)), name.label);
+        EXPECT_EQ(Read(Path(L"names/copies") / zyltest::NativeName(name)), name.label);
         {
             std::unique_ptr<IBinaryIOHandler, DeleteStream> stream(
                 handler.NewBinaryIOHandler(filePath, true));
@@ -170,9 +125,9 @@ TEST_F(SystemNamesTest, EveryListedNameNamesItsOwnEntryInEveryOperation) {
 
         // Every other entry stays, a look-alike's among them.
         for (std::size_t later = row + 1; later < rows.size(); ++later) {
-            EXPECT_TRUE(EntryExists(Path(L"names/files") / Native(*rows[later])))
+            EXPECT_TRUE(EntryExists(Path(L"names/files") / zyltest::NativeName(*rows[later])))
                 << rows[later]->label;
-            EXPECT_TRUE(EntryExists(Path(L"names/dirs") / Native(*rows[later])))
+            EXPECT_TRUE(EntryExists(Path(L"names/dirs") / zyltest::NativeName(*rows[later])))
                 << rows[later]->label;
         }
         ExpectSentinelsWhole();
@@ -182,11 +137,12 @@ TEST_F(SystemNamesTest, EveryListedNameNamesItsOwnEntryInEveryOperation) {
 }
 
 TEST_F(SystemNamesTest, ATreeOfSuchNamesIsDeletedWholeAndNothingBesideIt) {
-    const std::vector<const SystemName*> rows = Rows();
+    const std::vector<const SystemName*> rows = zyltest::NamesThisPlatformHolds();
     PlantSentinels();
     for (const SystemName* outer : rows)
         for (const SystemName* inner : rows)
-            Write(Path(L"names/tree") / Native(*outer) / Native(*inner), inner->label);
+            Write(Path(L"names/tree") / zyltest::NativeName(*outer) / zyltest::NativeName(*inner),
+                  inner->label);
     Write(Path(L"names/tree/top"), "top");
 
     EXPECT_TRUE(handler.DeleteDirectory(KAt(L"names/tree")));

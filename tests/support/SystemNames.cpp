@@ -1,5 +1,9 @@
 #include "support/SystemNames.h"
 
+#include <cstdio>
+
+#include "support/Wine.h"
+
 namespace zyltest {
 namespace {
 
@@ -23,6 +27,20 @@ std::string Repeated(const std::string& piece, std::size_t count) {
         text += piece;
     return text;
 }
+
+#ifdef _WIN32
+bool HasLoneSurrogate(const std::wstring& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            return true;
+    }
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -73,6 +91,33 @@ const std::vector<UnwritableText>& UnwritableTexts() {
         return list;
     }();
     return texts;
+}
+
+std::vector<const SystemName*> NamesThisPlatformHolds() {
+    std::vector<const SystemName*> rows;
+    int leftOut = 0;
+    for (const SystemName& name : SystemNames()) {
+#ifdef _WIN32
+        if (!name.onWindows)
+            continue;
+        if (RunningUnderWine() && HasLoneSurrogate(name.text)) {
+            ++leftOut;
+            continue;
+        }
+#endif
+        rows.push_back(&name);
+    }
+    if (leftOut)
+        std::printf("%d names with lone surrogates left out: wine cannot make them\n", leftOut);
+    return rows;
+}
+
+std::filesystem::path NativeName(const SystemName& name) {
+#ifdef _WIN32
+    return std::filesystem::path(name.text);
+#else
+    return std::filesystem::path(name.bytes);
+#endif
 }
 
 } // namespace zyltest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct SystemName {
 // inside a name, a name beside its look-alike, a newline, the longest names. No two rows
 // share a name, so one directory holds them all.
 const std::vector<SystemName>& SystemNames();
+
+// The rows whose names this platform can make: on Windows those that it allows, and under
+// wine, which keeps names as UTF-8 on the Unix file system, none with a lone surrogate.
+std::vector<const SystemName*> NamesThisPlatformHolds();
+
+// The name as the standard library takes it: its bytes on POSIX, its text on Windows.
+std::filesystem::path NativeName(const SystemName& name);
 
 // Texts that no name reads as, so no operation may act on them: a surrogate other than the
 // reserved units, a value past U+10FFFF (POSIX), reserved units that spell valid UTF-8.
