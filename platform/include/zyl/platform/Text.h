@@ -6,11 +6,10 @@
 
 namespace zyl::platform {
 
-// A byte text, owned and null-terminated: UTF-8, or a path in the system's bytes. Its
-// memory is the C runtime's. The platform
-// layer uses no standard-library strings: it is linked into the module, whose global
-// operator new is the host heap's, and a string grown inside the C++ runtime library would
-// be freed to the wrong heap.
+// A byte text, owned and null-terminated: UTF-8, or a path in the system's bytes; its memory
+// is the C runtime's. The platform layer uses no standard-library strings: it is linked into
+// the module, whose global operator new is the host heap's, and a string grown inside the
+// C++ runtime library would be freed to the wrong heap.
 class Utf8Text {
 public:
     Utf8Text() noexcept = default;
