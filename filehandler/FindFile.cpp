@@ -1,6 +1,7 @@
 // File search along the configured locations.
 #include <memory>
 
+#include "EncodedSearchPaths.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/Search.h"
 
@@ -38,13 +39,17 @@ bool GoUpOneLevel(KString& directory) {
 
 // One search: the name, the observer and the candidate that was found. Every stage stops at
 // its first candidate that exists, or when a candidate cannot be built; the search then ends,
-// so that a failed allocation never lets a later location win.
+// so that a failed allocation never lets a later location win. The name is put into the
+// system's form once, and each try joins it to the directory's in one buffer; the candidate
+// as a string is made only for the observer and for the one that is found.
 class Search {
 public:
     Search(ZYLFileHandler& handler, const KString& name, IFindFileObserver* observer)
-        : mHandler(handler), mName(name), mObserver(observer) {}
+        : mHandler(handler), mName(name), mObserver(observer) {
+        mNameText.Assign(name.ToChars()); // a name not taken in goes the general way
+    }
 
-    Outcome Absolute() { return Try(FindFileStage::AbsoluteName, KString(), mName); }
+    Outcome Absolute() { return Try(FindFileStage::AbsoluteName, KString()); }
 
     Outcome ExeDirectory() {
         OwnedString directory(mHandler.ExeDirectory());
@@ -53,7 +58,7 @@ public:
         for (int level = 0; level < kExeDirectoryLevels; ++level) {
             if (level > 0 && !GoUpOneLevel(*directory))
                 break;
-            Outcome outcome = Try(FindFileStage::ExeDirectory, *directory, mName);
+            Outcome outcome = Try(FindFileStage::ExeDirectory, *directory);
             if (outcome != Outcome::Missing)
                 return outcome;
         }
@@ -61,11 +66,18 @@ public:
     }
 
     // One try per entry of a search-path list, read through the handler's own operations.
+    // An entry that is the list's own string comes with its encoding; any other (a derived
+    // class's) is encoded for its try.
     Outcome List(FindFileStage stage, int (ZYLFileHandler::*count)(),
-                 const KString& (ZYLFileHandler::*entry)(int) const) {
+                 const KString& (ZYLFileHandler::*entry)(int) const, const ListOfStrings& list,
+                 const EncodedSearchPaths* encodings) {
         int entries = (mHandler.*count)();
         for (int index = 0; index < entries; ++index) {
-            Outcome outcome = Try(stage, (mHandler.*entry)(index), mName);
+            const KString& directory = (mHandler.*entry)(index);
+            const zyl::platform::SearchText* encoded =
+                encodings ? encodings->Find(list, index, directory) : nullptr;
+            Outcome outcome =
+                encoded ? TryEncoded(stage, directory, *encoded) : Try(stage, directory);
             if (outcome != Outcome::Missing)
                 return outcome;
         }
@@ -77,7 +89,7 @@ public:
         OwnedString owned((mHandler.*directory)());
         if (!HasText(owned.get()))
             return Outcome::Missing;
-        return Try(stage, *owned, mName);
+        return Try(stage, *owned);
     }
 
     // The full path of the candidate that was found, as a new string; null when it cannot
@@ -96,11 +108,24 @@ public:
 
 private:
     // Tests the directory followed directly by the name, with nothing put between them.
-    Outcome Try(FindFileStage stage, const KString& directory, const KString& name) {
-        KString candidate = directory + name;
+    Outcome Try(FindFileStage stage, const KString& directory) {
+        zyl::platform::SearchText encoded;
+        encoded.Assign(directory.ToChars()); // one not taken in goes the general way
+        return TryEncoded(stage, directory, encoded);
+    }
+
+    Outcome TryEncoded(FindFileStage stage, const KString& directory,
+                       const zyl::platform::SearchText& encoded) {
+        zyl::platform::TryResult result =
+            mCandidate.Exists(encoded, directory.ToChars(), mNameText, mName.ToChars());
+        if (result == zyl::platform::TryResult::Failed)
+            return Outcome::Failed;
+        bool exists = result == zyl::platform::TryResult::Found;
+        if (!mObserver && !exists)
+            return Outcome::Missing;
+        KString candidate = directory + mName;
         if (candidate.Failed())
             return Outcome::Failed;
-        bool exists = zyl::platform::EntryExists(candidate.ToChars());
         if (mObserver)
             mObserver->Tried(stage, candidate, exists);
         if (!exists)
@@ -112,6 +137,8 @@ private:
     ZYLFileHandler& mHandler;
     const KString& mName;
     IFindFileObserver* mObserver;
+    zyl::platform::SearchText mNameText;
+    zyl::platform::SearchCandidate mCandidate;
     KString mFound;
 };
 
@@ -140,14 +167,17 @@ KString* ZYLFileHandler::ExplainFindFile(const KString* name, int flags,
             outcome = search.ExeDirectory();
         if (outcome == Outcome::Missing && (flags & FindInShaderPaths))
             outcome = search.List(FindFileStage::ShaderPaths, &ZYLFileHandler::ShaderPathCount,
-                                  &ZYLFileHandler::ShaderPath);
+                                  &ZYLFileHandler::ShaderPath, mShaderPaths,
+                                  mEncodings ? &mEncodings->shaderPaths : nullptr);
         if (outcome == Outcome::Missing && (flags & FindInShaderIncludePaths))
             outcome = search.List(FindFileStage::ShaderIncludePaths,
                                   &ZYLFileHandler::ShaderIncludePathCount,
-                                  &ZYLFileHandler::ShaderIncludePath);
+                                  &ZYLFileHandler::ShaderIncludePath, mShaderIncludePaths,
+                                  mEncodings ? &mEncodings->shaderIncludePaths : nullptr);
         if (outcome == Outcome::Missing && (flags & FindInImagePaths))
             outcome = search.List(FindFileStage::ImagePaths, &ZYLFileHandler::ImagePathCount,
-                                  &ZYLFileHandler::ImagePath);
+                                  &ZYLFileHandler::ImagePath, mImagePaths,
+                                  mEncodings ? &mEncodings->imagePaths : nullptr);
         if (outcome == Outcome::Missing && (flags & FindInTempDirectory))
             outcome =
                 search.Directory(FindFileStage::TempDirectory, &ZYLFileHandler::TempDirectory);

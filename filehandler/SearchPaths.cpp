@@ -2,6 +2,8 @@
 // an entry and a name with nothing between them.
 #include "ZYLFileHandler.h"
 
+#include "EncodedSearchPaths.h"
+
 namespace ZYL::Devices {
 namespace {
 
@@ -26,16 +28,28 @@ void AddSearchPath(ListOfStrings& list, const KString& path) {
         list.Add(entry);
 }
 
+void AddEncoded(ListOfStrings& list, const KString& path, EncodedSearchPaths* encodings) {
+    AddSearchPath(list, path);
+    if (encodings)
+        encodings->Added(list);
+}
+
+void RemoveEncoded(ListOfStrings& list, int index, EncodedSearchPaths* encodings) {
+    list.RemoveAt(index);
+    if (encodings)
+        encodings->Removed(list, index);
+}
+
 } // namespace
 
 const KString& ZYLFileHandler::ShaderPath(int index) const {
     return EntryAt(mShaderPaths, index);
 }
 void ZYLFileHandler::AddShaderPath(const KString& path) {
-    AddSearchPath(mShaderPaths, path);
+    AddEncoded(mShaderPaths, path, mEncodings ? &mEncodings->shaderPaths : nullptr);
 }
 void ZYLFileHandler::RemoveShaderPath(int index) {
-    mShaderPaths.RemoveAt(index);
+    RemoveEncoded(mShaderPaths, index, mEncodings ? &mEncodings->shaderPaths : nullptr);
 }
 int ZYLFileHandler::ShaderPathCount() {
     return mShaderPaths.mCount;
@@ -45,10 +59,11 @@ const KString& ZYLFileHandler::ShaderIncludePath(int index) const {
     return EntryAt(mShaderIncludePaths, index);
 }
 void ZYLFileHandler::AddShaderIncludePath(const KString& path) {
-    AddSearchPath(mShaderIncludePaths, path);
+    AddEncoded(mShaderIncludePaths, path, mEncodings ? &mEncodings->shaderIncludePaths : nullptr);
 }
 void ZYLFileHandler::RemoveShaderIncludePath(int index) {
-    mShaderIncludePaths.RemoveAt(index);
+    RemoveEncoded(mShaderIncludePaths, index,
+                  mEncodings ? &mEncodings->shaderIncludePaths : nullptr);
 }
 int ZYLFileHandler::ShaderIncludePathCount() {
     return mShaderIncludePaths.mCount;
@@ -58,10 +73,10 @@ const KString& ZYLFileHandler::ImagePath(int index) const {
     return EntryAt(mImagePaths, index);
 }
 void ZYLFileHandler::AddImagePath(const KString& path) {
-    AddSearchPath(mImagePaths, path);
+    AddEncoded(mImagePaths, path, mEncodings ? &mEncodings->imagePaths : nullptr);
 }
 void ZYLFileHandler::RemoveImagePath(int index) {
-    mImagePaths.RemoveAt(index);
+    RemoveEncoded(mImagePaths, index, mEncodings ? &mEncodings->imagePaths : nullptr);
 }
 int ZYLFileHandler::ImagePathCount() {
     return mImagePaths.mCount;

@@ -2,16 +2,31 @@
 // the fragment library path.
 #include "ZYLFileHandler.h"
 
+#include <new>
+
+#include "EncodedSearchPaths.h"
+
 namespace ZYL::Devices {
 
 int ZYLFileHandler::mNetObjectCount = 0;
 
-ZYLFileHandler::ZYLFileHandler() = default;
+ZYLFileHandler::ZYLFileHandler() : mEncodings(new (std::nothrow) SearchPathEncodings) {}
 
 ZYLFileHandler::ZYLFileHandler(const ZYLFileHandler& other)
     : IFileHandler(other), NetObjectCountImpl(other),
       mFragmentLibraryPath(other.mFragmentLibraryPath), mShaderPaths(other.mShaderPaths),
-      mShaderIncludePaths(other.mShaderIncludePaths), mImagePaths(other.mImagePaths) {}
+      mShaderIncludePaths(other.mShaderIncludePaths), mImagePaths(other.mImagePaths),
+      mEncodings(new (std::nothrow) SearchPathEncodings) {
+    ResetEncodings();
+}
+
+void ZYLFileHandler::ResetEncodings() {
+    if (!mEncodings)
+        return;
+    mEncodings->shaderPaths.Reset(mShaderPaths);
+    mEncodings->shaderIncludePaths.Reset(mShaderIncludePaths);
+    mEncodings->imagePaths.Reset(mImagePaths);
+}
 
 ZYLFileHandler& ZYLFileHandler::operator=(const ZYLFileHandler& other) {
     IFileHandler::operator=(other);
@@ -19,6 +34,7 @@ ZYLFileHandler& ZYLFileHandler::operator=(const ZYLFileHandler& other) {
     mShaderPaths = other.mShaderPaths;
     mShaderIncludePaths = other.mShaderIncludePaths;
     mImagePaths = other.mImagePaths;
+    ResetEncodings();
     return *this;
 }
 
@@ -30,6 +46,7 @@ ZYLFileHandler::~ZYLFileHandler() {
         mMarker = nullptr;
     }
     ZYLFileHandler::Clear();
+    delete mEncodings;
 }
 
 ZYL::Objects::IClone* ZYLFileHandler::Clone() {

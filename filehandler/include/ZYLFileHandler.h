@@ -9,6 +9,8 @@
 
 namespace ZYL::Devices {
 
+struct SearchPathEncodings;
+
 // The locations that FindFile searches. The search runs in a fixed order that is not the
 // order of the bits: executable directory, shader paths, shader include paths, image
 // paths, temp root, current directory.
@@ -105,6 +107,9 @@ public:
     static void DecreaseNetObjectCount();
 
 private:
+    // Brings the lists' encodings in step after the lists were copied in.
+    void ResetEncodings();
+
     KString mFragmentLibraryPath;
     ListOfStrings mShaderPaths;
     ListOfStrings mShaderIncludePaths;
@@ -112,6 +117,9 @@ private:
     KString* mActivatedTempDir = nullptr;
     ZYL::Objects::ListOfPStrings mTempFiles{ZYL::Objects::ListLifetime::NoLifetime};
     std::FILE* mMarker = nullptr;
+    // The system's form of the three lists' entries, kept by the operations that change the
+    // lists; null when its memory could not be had, and the search then encodes each entry.
+    SearchPathEncodings* mEncodings = nullptr;
 
     static int mNetObjectCount;
 };

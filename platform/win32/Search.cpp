@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
 #include "Handles.h"
 
 namespace zyl::platform {
@@ -14,6 +18,47 @@ bool EntryExists(const wchar_t* path) noexcept {
     WIN32_FIND_DATAW entry;
     win32::ScopedFindHandle search(FindFirstFileW(path, &entry));
     return search.IsValid();
+}
+
+namespace {
+
+bool IsSeparator(wchar_t unit) {
+    return unit == L'/' || unit == L'\\';
+}
+
+} // namespace
+
+bool SearchText::Assign(const wchar_t* text) noexcept {
+    mReady = false;
+    if (!text)
+        return false;
+    std::size_t length = std::wcslen(text);
+    std::size_t size = length * sizeof(wchar_t);
+    char* units = static_cast<char*>(std::realloc(mUnits, size + sizeof(wchar_t)));
+    if (!units)
+        return false;
+    std::memcpy(units, text, size + sizeof(wchar_t));
+    mUnits = units;
+    mSize = size;
+    std::size_t last = length;
+    while (last > 0 && !IsSeparator(text[last - 1]))
+        --last;
+    mHasSeparator = last > 0;
+    // The units that the system's search reads as wildcards ("<", ">" and '"' too), and ":"
+    // of a drive or a stream: such a last component takes the general way.
+    mLastIsSpecial = std::wcspbrk(text + last, L"*?<>\":") != nullptr;
+    wchar_t end = length ? text[length - 1] : L'\0';
+    mEndIsSpecial = length == 0 || IsSeparator(end) || end == L'.' || end == L' ';
+    mOpensWithByteUnit = false;
+    mClosesWithByteUnit = false;
+    mReady = true;
+    return true;
+}
+
+// A plain entry name is found by the system's search exactly when its attributes can be
+// read, and reading them opens no search handle.
+bool SearchCandidate::PlainEntryExists(const char* units) noexcept {
+    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(units)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

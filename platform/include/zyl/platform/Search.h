@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "zyl/platform/WideText.h"
 
 namespace zyl::platform {
@@ -15,5 +17,72 @@ bool EntryExists(const wchar_t* path) noexcept;
 // "\" throughout and gives false when the result does not fit into 260 units; POSIX writes
 // "/" and cuts nothing. False for a null or empty path and when the form cannot be had.
 bool FullPath(const wchar_t* path, WideText& out) noexcept;
+
+} // namespace zyl::platform
+
+namespace zyl::platform {
+
+// A directory or a name that a search joins, in the system's own form (the system's bytes
+// on POSIX, wide units on Windows), made once so that each try of a search is a copy of
+// the two and one lookup.
+class SearchText {
+public:
+    SearchText() noexcept = default;
+    SearchText(const SearchText&) = delete;
+    SearchText& operator=(const SearchText&) = delete;
+    ~SearchText();
+
+    // Takes the text in. False when it cannot be written in the system's form or memory
+    // runs out; a try with it then takes the slow way, which gives the same answer.
+    bool Assign(const wchar_t* text) noexcept;
+
+private:
+    friend class SearchCandidate;
+
+    char* mUnits = nullptr; // the system's units, as bytes; the C runtime's memory
+    std::size_t mSize = 0;  // in bytes, without a terminating zero
+    bool mReady = false;
+    // Whether the text holds a separator, and whether its part after the last one (all of
+    // it without one) is more than a plain entry name: a wildcard, or on Windows a unit that
+    // the system reads in a special way there.
+    bool mHasSeparator = false;
+    bool mLastIsSpecial = false;
+    // Whether the text ends with a unit that the system reads in a special way at the end of
+    // a path (on Windows a separator, "." or a space, which its path rules drop).
+    bool mEndIsSpecial = false;
+    // POSIX: whether the text opens with a unit that stands for a continuation byte, and
+    // ends with one that stands for any byte above 0x7F. Joined, two such texts could spell
+    // a valid sequence where each alone held lone bytes: the joined text is then written
+    // as a whole.
+    bool mOpensWithByteUnit = false;
+    bool mClosesWithByteUnit = false;
+};
+
+// What a try found out.
+enum class TryResult { Missing, Found, Failed };
+
+// The tries of one search: each joins a directory and a name in one buffer that is kept
+// from try to try.
+class SearchCandidate {
+public:
+    SearchCandidate() noexcept = default;
+    SearchCandidate(const SearchCandidate&) = delete;
+    SearchCandidate& operator=(const SearchCandidate&) = delete;
+    ~SearchCandidate();
+
+    // Whether EntryExists holds for the directory's text followed directly by the name's:
+    // directoryText and nameText are the texts that the two were made from. Failed only
+    // when memory runs out before the answer could be had.
+    TryResult Exists(const SearchText& directory, const wchar_t* directoryText,
+                     const SearchText& name, const wchar_t* nameText) noexcept;
+
+private:
+    // The platform's lookup of a joined path in the system's form, zero-terminated, whose
+    // last component is a plain entry name.
+    static bool PlainEntryExists(const char* units) noexcept;
+
+    char* mBuffer = nullptr; // the C runtime's memory; grows, never shrinks
+    std::size_t mCapacity = 0;
+};
 
 } // namespace zyl::platform
