@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "ZYLFileHandler.h"
 #include "support/Scratch.h"
@@ -158,6 +160,117 @@ TEST_F(BinaryIOTest, ReadingAtOrPastTheEndGivesNothing) {
         ASSERT_EQ(stream->Seek(3), 0);
         EXPECT_EQ(Read(*stream, 16), std::string("z\0\0\0\0Z", 6));
         EXPECT_NE(stream->Seek(-1), 0);
+    }
+}
+
+// One step of a sequence on a stream: a write of bytes, a read of a count, a seek to an
+// offset, or a size query.
+struct Step {
+    char kind; // 'W', 'R', 'S' or 'Z'
+    std::string bytes;
+    int number;
+};
+Step W(std::string bytes) {
+    return {'W', std::move(bytes), 0};
+}
+Step R(int count) {
+    return {'R', {}, count};
+}
+Step S(int offset) {
+    return {'S', {}, offset};
+}
+Step Z() {
+    return {'Z', {}, 0};
+}
+
+// Sequences held against a model of the file's bytes and the one position: writes and reads
+// that cross the stream's 64 KiB buffer, turns of direction without a seek, seeks into bytes
+// read ahead, failed seeks and size queries between them. The first row is the sequence that
+// once read 4 bytes at the end of a new temporary file.
+TEST_F(BinaryIOTest, SequencesOfTransfersKeepOneFileAndOnePosition) {
+    constexpr int kBuffer = 64 * 1024;
+    const std::string big(kBuffer + 100, 'b'), whole(kBuffer, 'w'), part(kBuffer - 3, 'p');
+    struct Row {
+        const char* label;
+        std::string initial; // the file's content before the stream opens
+        std::vector<Step> steps;
+    };
+    const std::vector<Row> rows = {
+        {"a write over a seek back, then a read at the end",
+         "",
+         {W("abcd"), S(3), W("efgh"), R(16), S(0), R(16)}},
+        {"a read, a write inside what was read ahead, a read",
+         "0123456789",
+         {R(2), W("AB"), R(3), S(0), R(16)}},
+        {"a failed seek keeps the position of a read",
+         "0123456789",
+         {R(3), S(-1), R(2), Z(), R(2), W("x"), S(0), R(16)}},
+        {"a size query between writes and reads",
+         "0123456789",
+         {W("ab"), Z(), R(2), Z(), W("cd"), Z(), S(0), R(16)}},
+        {"writes that cross the buffer, read back in pieces",
+         "",
+         {W(part), W("0123456"), W(big), Z(), S(kBuffer - 10), R(20), W(whole), R(5), S(0),
+          R(kBuffer + 7), R(3), Z()}},
+        {"a large read, then a small write and a read",
+         std::string(3 * kBuffer, 'r'),
+         {R(kBuffer + 5), W("W"), R(kBuffer), R(1), S(kBuffer + 4), R(3), Z()}},
+        {"a write past the end after a read that met it",
+         "abc",
+         {R(8), W("def"), S(10), W("g"), Z(), S(0), R(16)}},
+    };
+    for (const Row& row : rows) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(row.label) + ", " + KeepName(keep));
+            std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+            if (!row.initial.empty())
+                WriteFile(name, row.initial);
+            std::string model = row.initial;
+            std::size_t position = 0;
+            {
+                Stream stream = Open(name, keep);
+                ASSERT_NE(stream, nullptr);
+                for (std::size_t i = 0; i < row.steps.size(); ++i) {
+                    const Step& step = row.steps[i];
+                    SCOPED_TRACE("step " + std::to_string(i) + " " + step.kind);
+                    switch (step.kind) {
+                    case 'W':
+                        ASSERT_EQ(Write(*stream, step.bytes), static_cast<int>(step.bytes.size()));
+                        if (model.size() < position + step.bytes.size())
+                            model.resize(position + step.bytes.size(), '\0');
+                        model.replace(position, step.bytes.size(), step.bytes);
+                        position += step.bytes.size();
+                        break;
+                    case 'R': {
+                        std::string expected =
+                            position < model.size()
+                                ? model.substr(position, static_cast<std::size_t>(step.number))
+                                : std::string();
+                        ASSERT_EQ(Read(*stream, step.number), expected);
+                        position += expected.size();
+                        break;
+                    }
+                    case 'S':
+                        if (step.number < 0) {
+                            ASSERT_NE(stream->Seek(step.number), 0);
+                        } else {
+                            ASSERT_EQ(stream->Seek(step.number), 0);
+                            position = static_cast<std::size_t>(step.number);
+                        }
+                        break;
+                    case 'Z':
+                        ASSERT_EQ(stream->Size(), model.size());
+                        break;
+                    }
+                }
+                if (keep) {
+                    stream.reset();
+                    EXPECT_EQ(ReadFile(name), model);
+                }
+            }
+            std::error_code ignored;
+            std::filesystem::remove(At(name), ignored);
+        }
     }
 }
 
