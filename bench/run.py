@@ -215,7 +215,7 @@ def main():
     print()
     print_memory(rows)
     print("\nratio: our median time over the peer's (for temp-names: the last window's over "
-          "the first's; for streams a time ratio, so 1.11 is 0.9x the throughput); noise: "
+          "the first's; for streams a time ratio, so 0.90 is 1.11x the throughput); noise: "
           "spread of the per-repetition ratios. Calls per unit: ours less the driver's "
           "set-up (a dry run); peers' as traced, start-up included.")
     print("costs that the module's algorithm sets:")

@@ -170,7 +170,7 @@ def all_workloads(driver, work, scale):
         workloads.append(Workload(
             "find-hit" if hit else "find-miss",
             f"FindFile {'hitting in the last' if hit else 'missing in all'} of {paths:,} "
-            "shader paths, time per try", paths, "try", 1.2, prepare_search,
+            "shader paths, time per try", paths, "try", 1.0, prepare_search,
             Side("FindFile", ours, "per_try", dry_argv=drier(ours), trace_argv=ours[:-1] + ["1"]),
             Side("C faccessat loop", loop, "per_try", dry_argv=drier(loop),
                  trace_argv=loop[:-1] + ["1"]),
@@ -180,9 +180,10 @@ def all_workloads(driver, work, scale):
             check_calls=lambda c, u: (round(sum(c.values()) / u, 2) == 1.0,
                                       "one call per try"),
             expect={"found": 1.0 if hit else 0.0},
-            note="FindFile reads each entry through the virtual ShaderPath and joins it with "
-                 "the name into a new KString per try, which the backend converts to UTF-8 "
-                 "before its one faccessat."))
+            note="FindFile reads each entry through the virtual ShaderPath; the name and each "
+                 "list entry are in the system's bytes already (the name once per search, an "
+                 "entry once per change of its list), so a try copies the two into one buffer "
+                 "before its one faccessat. The C loop follows a final link, FindFile does not."))
 
     # Making directories with their parents.
     count = _scaled(10_000, scale)
@@ -258,10 +259,12 @@ def all_workloads(driver, work, scale):
         stdio = D + ["stream-stdio", stream_file, str(chunk), str(total)]
         workloads.append(Workload(
             f"stream-{chunk}", f"write then read {total >> 20} MiB in chunks of {label}",
-            total >> 20, "MiB", 1 / 0.9, prepare_stream,
+            total >> 20, "MiB", 0.9 if chunk == 16 else 1.0, prepare_stream,
             Side("WriteBytes/ReadBytes", ours, "seconds", dry_argv=drier(ours)),
             Side("stdio, 64 KiB buffer", stdio, "seconds", dry_argv=drier(stdio)),
-            note="each chunk is one virtual call into the handler, then one fwrite or fread."))
+            note="each chunk is one virtual call into the handler and a copy into its own 64 KiB "
+                 "buffer, which goes to the unbuffered C stream when it fills or the direction "
+                 "turns; a chunk of 64 KiB goes straight from the caller's memory."))
 
     # Sweeping abandoned temporary directories.
     swept = _scaled(2000, scale, least=2)
