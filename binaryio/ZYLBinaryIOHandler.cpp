@@ -81,8 +81,8 @@ int ZYLBinaryIOHandler::ReadBytes(void* buffer, int count) {
     if (mDirection != Direction::Reading) {
         if (mDirection == Direction::Writing) {
             WriteOut(); // a refusal here is a lost tail, reported by the next Seek or Size
-            // A positioning call lets the C stream turn from writing to reading; a flush
-            // would not on Windows, where it does nothing on an unbuffered stream.
+            // A positioning call lets the C stream turn from writing to reading; a flush of
+            // an unbuffered stream may not count as one (Windows' runtime).
             std::fseek(mStream, static_cast<long>(mStreamPosition), SEEK_SET);
         }
         mDirection = Direction::Reading;
