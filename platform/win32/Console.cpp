@@ -9,4 +9,13 @@ void UseUtf8Console() noexcept {
     SetConsoleCP(CP_UTF8);
 }
 
+bool IsTerminal(StandardStream stream) noexcept {
+    DWORD which = stream == StandardStream::Input    ? STD_INPUT_HANDLE
+                  : stream == StandardStream::Output ? STD_OUTPUT_HANDLE
+                                                     : STD_ERROR_HANDLE;
+    // Only a console answers GetConsoleMode; a file or a pipe does not.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
 } // namespace zyl::platform

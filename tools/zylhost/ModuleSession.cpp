@@ -14,9 +14,17 @@ ModuleSession::~ModuleSession() {
 
 bool ModuleSession::Open(const std::wstring& path) {
     mPath = path.empty() ? DefaultModulePath() : path;
+    int checks = ZYL::Objects::DLLVersionCheck::Count();
     if (!mModule.Load(mPath.c_str())) {
         mError = std::string("cannot load the module: ") + mModule.Error();
         return false;
+    }
+    // The module builds its version check while it loads.
+    if (ZYL::Objects::DLLVersionCheck::Count() > checks) {
+        int major = 0, minor = 0, build = 0, revision = 0;
+        ZYL::Objects::DLLVersionCheck::LastVersion(major, minor, build, revision);
+        mVersion = std::to_string(major) + "." + std::to_string(minor) + "." +
+                   std::to_string(build) + "." + std::to_string(revision);
     }
     auto initialize = reinterpret_cast<EntryPoint>(mModule.Symbol("ZYLInitialize"));
     mShutdown = reinterpret_cast<EntryPoint>(mModule.Symbol("ZYLShutdown"));
@@ -25,7 +33,10 @@ bool ModuleSession::Open(const std::wstring& path) {
         return false;
     }
     if (!initialize()) {
-        mError = "ZYLInitialize failed";
+        mError = "ZYLInitialize failed" +
+                 (mVersion.empty() ? std::string()
+                                   : " (the module's version is " + mVersion +
+                                         "; the host takes its own major and minor only)");
         return false;
     }
     ZYL::Objects::IClone* object = ObjModel::Factory()->Create(Intern(L"FileHandler"));

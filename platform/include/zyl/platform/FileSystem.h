@@ -17,6 +17,9 @@ constexpr std::uint32_t kNoAttributes = 0xFFFFFFFF;
 
 std::uint32_t GetAttributes(const wchar_t* path) noexcept;
 
+// The length in bytes of the file at the path (a link's target); false when there is none.
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept;
+
 // The full path of the running process's executable file (the program that loaded the
 // module, not the module). Windows cuts it to 259 units, as GetModuleFileNameW does into a
 // buffer of 260; POSIX does not cut it. False when it cannot be had.
