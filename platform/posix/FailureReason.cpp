@@ -156,7 +156,7 @@ bool WhyCannot(PathIntent intent, const wchar_t* path, Utf8Text& reason) noexcep
     case PathIntent::WriteFile:
         error = CannotWrite(text);
         break;
-    case PathIntent::DeleteFile:
+    case PathIntent::RemoveFile:
         error = CannotDelete(text, false);
         break;
     case PathIntent::DeleteDirectory:

@@ -45,6 +45,12 @@ void* Run(void* argument) {
 
 } // namespace
 
+long long Ticker::NowMilliseconds() noexcept {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool Ticker::Start(Tick tick, void* context, int milliseconds) noexcept {
     if (mState || !tick || milliseconds <= 0)
         return false;

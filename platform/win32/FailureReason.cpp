@@ -171,7 +171,7 @@ bool WhyCannot(PathIntent intent, const wchar_t* path, Utf8Text& reason) noexcep
     case PathIntent::WriteFile:
         error = CannotWrite(path);
         break;
-    case PathIntent::DeleteFile:
+    case PathIntent::RemoveFile:
         error = CannotDelete(path, false);
         break;
     case PathIntent::DeleteDirectory:

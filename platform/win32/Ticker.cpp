@@ -28,6 +28,10 @@ DWORD WINAPI Run(void* argument) {
 
 } // namespace
 
+long long Ticker::NowMilliseconds() noexcept {
+    return static_cast<long long>(GetTickCount64());
+}
+
 bool Ticker::Start(Tick tick, void* context, int milliseconds) noexcept {
     if (mState || !tick || milliseconds <= 0)
         return false;

@@ -99,7 +99,9 @@ int Failed(const char* command, const std::wstring& path, zyl::platform::PathInt
 int FailedWith(const char* command, const std::wstring& path, const std::string& reason);
 // Prints a note (a summary, a confirmation) to standard output unless -q was given.
 void Note(const Invocation& invocation, const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 2, 3))) // the runtime's own printf, which takes %zu
+#elif defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;

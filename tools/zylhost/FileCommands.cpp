@@ -141,7 +141,7 @@ int RunRemove(Context& context, const Invocation& invocation) {
     if (!handler)
         return kNoModule;
     if (!handler->DelFile(KString(path.c_str())))
-        return Failed("rm", path, PathIntent::DeleteFile, "could not be deleted");
+        return Failed("rm", path, PathIntent::RemoveFile, "could not be deleted");
     if (invocation.verbose)
         std::printf("deleted %s\n", Narrow(path).c_str());
     return kDone;
@@ -154,7 +154,7 @@ struct CopyWatch {
     std::uint64_t total;
 };
 
-std::string DescribeCopy(void* context, int) {
+std::string DescribeCopy(void* context, double) {
     auto* watch = static_cast<CopyWatch*>(context);
     std::uint64_t written = 0;
     zyl::platform::FileSize(watch->target->c_str(), written);

@@ -26,16 +26,12 @@ bool Progress::Wanted(const Invocation& invocation) {
     return !invocation.quiet && zyl::platform::IsTerminal(zyl::platform::StandardStream::Error);
 }
 
-double Progress::IntervalSeconds() {
-    return IntervalMilliseconds() / 1000.0;
-}
-
 void Progress::Start(const Invocation& invocation, Describe describe, void* context) {
     if (!Wanted(invocation))
         return;
     mDescribe = describe;
     mContext = context;
-    mIntervals = 0;
+    mStarted = zyl::platform::Ticker::NowMilliseconds();
     mTicker.Start(Tick, this, IntervalMilliseconds());
 }
 
@@ -50,7 +46,9 @@ void Progress::Stop() {
 
 void Progress::Tick(void* self) {
     auto* progress = static_cast<Progress*>(self);
-    std::string line = progress->mDescribe(progress->mContext, ++progress->mIntervals);
+    std::string line = progress->mDescribe(
+        progress->mContext,
+        (zyl::platform::Ticker::NowMilliseconds() - progress->mStarted) / 1000.0);
     // Padded to the last line's length, so that a shorter line leaves nothing behind.
     int pad = progress->mDrawn > line.size() ? static_cast<int>(progress->mDrawn - line.size()) : 0;
     std::fprintf(stderr, "\r%s%*s", line.c_str(), pad, "");

@@ -15,14 +15,12 @@ namespace zylhost {
 // pipe or a log.
 class Progress {
 public:
-    // The line's text now, given how many intervals have passed; called on the ticker's
+    // The line's text now, given the seconds since the start; called on the ticker's
     // thread, so it reads only what the caller leaves alone during the call.
-    using Describe = std::string (*)(void* context, int intervals);
+    using Describe = std::string (*)(void* context, double seconds);
 
     // Whether the invocation draws progress at all.
     static bool Wanted(const Invocation& invocation);
-    // The length of one interval in seconds, for rates.
-    static double IntervalSeconds();
 
     Progress() = default;
     Progress(const Progress&) = delete;
@@ -40,7 +38,7 @@ private:
     zyl::platform::Ticker mTicker;
     Describe mDescribe = nullptr;
     void* mContext = nullptr;
-    int mIntervals = 0;
+    long long mStarted = 0; // milliseconds
     std::size_t mDrawn = 0; // the length of the line on the terminal
 };
 

@@ -45,7 +45,7 @@ void ListTree(const std::wstring& directory, std::vector<Entry>& entries) {
         // A link to a directory goes as a directory on Windows and as a file on POSIX; the
         // reason for one that stays comes from the check for a directory, which takes both.
         entries.push_back(
-            {path, isDirectory ? PathIntent::DeleteDirectory : PathIntent::DeleteFile});
+            {path, isDirectory ? PathIntent::DeleteDirectory : PathIntent::RemoveFile});
     } while (listing.Next());
 }
 
@@ -63,11 +63,10 @@ struct Watch {
     std::size_t gone = 0; // written only on the ticker's thread while the call runs
 };
 
-std::string DescribeRemoval(void* context, int intervals) {
+std::string DescribeRemoval(void* context, double seconds) {
     auto* watch = static_cast<Watch*>(context);
     while (watch->gone < watch->entries->size() && IsGone((*watch->entries)[watch->gone]))
         ++watch->gone;
-    double seconds = intervals * Progress::IntervalSeconds();
     char line[128];
     std::snprintf(line, sizeof line, "rmtree: %zu of %zu entries removed, %.0f/s", watch->gone,
                   watch->entries->size(), seconds > 0 ? watch->gone / seconds : 0.0);

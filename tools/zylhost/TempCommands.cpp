@@ -46,7 +46,7 @@ struct SweepWatch {
     const std::vector<std::wstring>* before;
 };
 
-std::string DescribeSweep(void* context, int) {
+std::string DescribeSweep(void* context, double) {
     auto* watch = static_cast<SweepWatch*>(context);
     std::size_t gone = 0;
     for (const std::wstring& name : *watch->before)

@@ -9,7 +9,7 @@ enum class PathIntent {
     ListDirectory,   // read the entries of a directory
     ReadFile,        // open a file for reading
     WriteFile,       // write a file, replacing it or making it
-    DeleteFile,      // delete a file, or a link as a link
+    RemoveFile,      // delete a file, or a link as a link
     DeleteDirectory, // delete a directory (empty by then)
     MakeDirectory,   // make a directory with its missing parents
 };

@@ -22,6 +22,9 @@ public:
     // call when none runs.
     void Stop() noexcept;
 
+    // A monotonic clock in milliseconds, for the rate of the work that the ticks watch.
+    static long long NowMilliseconds() noexcept;
+
     struct State; // the backend's, in memory of the C runtime's
 
 private:
