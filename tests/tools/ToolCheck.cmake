@@ -129,7 +129,7 @@ if(PART STREQUAL "table")
   tool_case("cp into a missing directory" 1  "^zylhost: cp: no-dir/copy: ${reason}" "${nothing}"                 -  cp a-file no-dir/copy)
   tool_case("mkdir under a file"          1  "^zylhost: mkdir: a-file/sub: ${reason}" "${nothing}"               -  mkdir a-file/sub)
   # The module: exit 3 when it cannot be loaded; --version names the tool's and the module's.
-  tool_case("a module that is not there" 3  "^zylhost: [^\n]*no-such-module"     "${nothing}"                   -  --module "${SCRATCH}/no-such-module" dirs)
+  tool_case("a module that is not there" 3  "^zylhost: [^\n]*no-such-module: cannot load the module: ${reason}" "${nothing}"                   -  --module "${SCRATCH}/no-such-module" dirs)
   tool_case("--version"                   0  "${nothing}"                         "^zylhost ${version}\nmodule [^\n]+ ${version}\n$" -  --version)
   tool_case("--version without a module"  3  "^zylhost: [^\n]*no-such-module"     "^zylhost ${version}\n$"      -  --module "${SCRATCH}/no-such-module" --version)
   # "--" ends the options: a name that starts with "-" is a name.
@@ -271,7 +271,9 @@ elseif(PART STREQUAL "terminal")
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "rmtree under a terminal: exit ${code}\n${shown}")
   endif()
-  expect_match("${shown}" "rmtree: [0-9]+ of 3001 entries removed, [0-9]+/s" "progress on a terminal")
+  # It also draws a run of blanks as one cursor move: the blanks may be gone here.
+  expect_match("${shown}" "rmtree: ?[0-9]+ ?of ?3001 ?entries ?removed, ?[0-9]+/s"
+    "progress on a terminal")
   expect_missing("${SCRATCH}/big" "rmtree under a terminal")
 
   run_command("${SCRATCH}/empty-input" ${EMULATOR} "${ZYLHOST}" rmtree piped)

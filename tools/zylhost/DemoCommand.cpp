@@ -278,7 +278,7 @@ int RunDemo(Context& context, const Invocation& invocation) {
     tour.Step(!Exists(scratchPath), "removed the scratch directory; nothing is left behind");
     std::printf("%s\n",
                 tour.AllOk() ? "demo: every step gave what it should" : "demo: some steps failed");
-    return tour.AllOk() ? kDone : kNotDone;
+    return !opened ? kNoModule : tour.AllOk() ? kDone : kNotDone;
 }
 
 } // namespace zylhost

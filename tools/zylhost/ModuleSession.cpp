@@ -2,6 +2,7 @@
 
 #include "ZYLObjects.h"
 #include "zyl/platform/FileSystem.h"
+#include "zyl/platform/Text.h"
 
 namespace zylhost {
 
@@ -16,7 +17,15 @@ bool ModuleSession::Open(const std::wstring& path) {
     mPath = path.empty() ? DefaultModulePath() : path;
     int checks = ZYL::Objects::DLLVersionCheck::Count();
     if (!mModule.Load(mPath.c_str())) {
-        mError = std::string("cannot load the module: ") + mModule.Error();
+        // "PATH: cannot load the module: reason", the path once: the POSIX loader's reason
+        // starts with it already.
+        zyl::platform::Utf8Text shown;
+        zyl::platform::ToUtf8(mPath.c_str(), shown);
+        std::string reason = mModule.Error();
+        std::string prefix = std::string(shown.Text()) + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0)
+            reason.erase(0, prefix.size());
+        mError = prefix + "cannot load the module: " + reason;
         return false;
     }
     // The module builds its version check while it loads.
