@@ -140,8 +140,11 @@ int CannotMake(const char* path) {
 bool WhyCannot(PathIntent intent, const wchar_t* path, Utf8Text& reason) noexcept {
     reason.Assign("", 0);
     Utf8Text systemPath;
-    if (!path || !posix::ToSystemPath(path, systemPath))
+    if (!path)
         return false;
+    // A text that no name of the system reads as names nothing there.
+    if (!posix::ToSystemPath(path, systemPath))
+        return Reason(EILSEQ, reason);
     const char* text = systemPath.Text();
     if (*text == 0)
         return Reason(ENOENT, reason);

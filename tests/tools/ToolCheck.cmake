@@ -87,10 +87,12 @@ if(PART STREQUAL "table")
   file(MAKE_DIRECTORY "${SCRATCH}/names")
   if(windows)
     set(odd_name "é b")
+    set(odd_shown "é b")
     set(odd_json "é b")
     set(odd_hex "c3a92062")
   else()
     set(odd_name "a\nb")
+    set(odd_shown "a\\\\nb") # the newline as "\n": one entry, one line
     set(odd_json "a\\\\nb")
     set(odd_hex "610a62")
   endif()
@@ -141,7 +143,7 @@ if(PART STREQUAL "table")
   tool_case("ls -0"                       0  "${nothing}"                         "hex:^${odd_hex}00$"           -  ls -0 names)
   tool_case("ls --json"                   0  "${nothing}"
     "^\\{\"directory\": \"names\", \"entries\": \\[\\{\"name\": \"${odd_json}\", \"type\": \"file\"\\}\\]\\}\n$" -  ls --json names)
-  tool_case("ls in a pipe"                0  "${nothing}"                         "^\\./\n\\.\\./\n${odd_name}\n$" - ls names)
+  tool_case("ls in a pipe"                0  "${nothing}"                         "^\\./\n\\.\\./\n${odd_shown}\n$" - ls names)
   tool_case("dirs --json"                 0  "${nothing}"
     "^\\{\"executable\": \"[^\"]+\", \"current\": \"[^\"]+\", \"temp\": \"[^\"]*temp/\"\\}\n$" -  ${temp} dirs --json)
   tool_case("dirs -0"                     0  "${nothing}"                         "hex:^([^0]|0[^0])+00([^0]|0[^0])+00([^0]|0[^0])+00$" - dirs -0)
@@ -249,8 +251,8 @@ elseif(PART STREQUAL "other-user")
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 elseif(PART STREQUAL "terminal")
-  # Under a pseudo-terminal the tool draws its progress and escapes a name with a newline;
-  # in a pipe it does neither. The interval is shortened so that a small tree takes several.
+  # Under a pseudo-terminal the tool draws its progress, and a name with a newline stays one
+  # line; in a pipe no progress is drawn. The interval is shortened so that a small tree takes several.
   find_program(SCRIPT script)
   if(NOT SCRIPT)
     message("SKIPPED: no script (util-linux) to give the tool a pseudo-terminal")
@@ -286,7 +288,7 @@ elseif(PART STREQUAL "terminal")
     file(WRITE "${SCRATCH}/names/a\nb" "")
     run_command("${SCRATCH}/empty-input" "${SCRIPT}" -qec "${tool} ls --files names" /dev/null)
     string(REPLACE "\r" "" shown "${output}")
-    expect_match("${shown}" "^\\$'a\\\\nb'\n$" "a name with a newline on a terminal")
+    expect_match("${shown}" "^a\\\\nb\n$" "a name with a newline on a terminal")
   endif()
 else()
   message(FATAL_ERROR "unknown PART ${PART}")

@@ -31,7 +31,7 @@ int BadUsage(const std::string& message) {
 }
 
 int FailedWith(const char* command, const std::wstring& path, const std::string& reason) {
-    std::fprintf(stderr, "zylhost: %s: %s: %s\n", command, Narrow(path).c_str(), reason.c_str());
+    std::fprintf(stderr, "zylhost: %s: %s: %s\n", command, Shown(path).c_str(), reason.c_str());
     return kNotDone;
 }
 

@@ -51,7 +51,7 @@ int RunDirs(Context& context, const Invocation& invocation) {
         else if (format == NameFormat::Nul)
             PrintName(path, "", format);
         else if (Had(directory))
-            std::printf("%-11s %s\n", directory.label, ShownName(path).c_str());
+            std::printf("%-11s %s\n", directory.label, Shown(path).c_str());
         else
             std::printf("%-11s (none)\n", directory.label);
     }
@@ -129,7 +129,7 @@ int RunMakeDirectory(Context& context, const Invocation& invocation) {
                       "stands already, and is no "
                       "directory");
     if (invocation.verbose)
-        std::printf("%s %s\n", existed ? "stood already:" : "made", Narrow(shown).c_str());
+        std::printf("%s %s\n", existed ? "stood already:" : "made", Shown(shown).c_str());
     return kDone;
 }
 
@@ -143,7 +143,7 @@ int RunRemove(Context& context, const Invocation& invocation) {
     if (!handler->DelFile(KString(path.c_str())))
         return Failed("rm", path, PathIntent::RemoveFile, "could not be deleted");
     if (invocation.verbose)
-        std::printf("deleted %s\n", Narrow(path).c_str());
+        std::printf("deleted %s\n", Shown(path).c_str());
     return kDone;
 }
 
@@ -186,7 +186,7 @@ int RunCopy(Context& context, const Invocation& invocation) {
                       "could not be written (or it is the source itself)");
     }
     if (invocation.verbose)
-        std::printf("copied %s to %s (%s)\n", Narrow(from).c_str(), Narrow(to).c_str(),
+        std::printf("copied %s to %s (%s)\n", Shown(from).c_str(), Shown(to).c_str(),
                     ShownBytes(static_cast<double>(watch.total)).c_str());
     return kDone;
 }

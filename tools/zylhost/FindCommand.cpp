@@ -56,7 +56,7 @@ public:
         std::wstring path = candidate.ToChars();
         if (!mJson) {
             std::printf("%-8s %-7s %s\n", StageWord(stage), exists ? "found" : "missing",
-                        ShownName(path).c_str());
+                        Shown(path).c_str());
             return;
         }
         mTried += std::string(mTried.empty() ? "" : ", ") + "{\"stage\": \"" + StageWord(stage) +

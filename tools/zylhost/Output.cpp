@@ -53,25 +53,46 @@ void AppendEscape(std::string& out, const char* format, unsigned value) {
     out += escape;
 }
 
-bool NeedsShellQuoting(const std::wstring& name) {
-    bool needs = false;
-    ForEachCodePoint(name, [&](char32_t point) {
-        needs = needs || point < 0x20 || point == 0x7F || IsSurrogate(point);
-    });
-    return needs;
-}
-
 } // namespace
 
 std::string Narrow(const std::wstring& text) {
     zyl::platform::Utf8Text bytes;
-    return zyl::platform::ToUtf8(text.c_str(), bytes) ? std::string(bytes.Text()) : std::string();
+    if (zyl::platform::ToTerminalBytes(text.c_str(), bytes) ||
+        zyl::platform::ToUtf8(text.c_str(), bytes))
+        return std::string(bytes.Text(), bytes.Length());
+    return std::string();
 }
 
 std::wstring Widen(const std::string& text) {
     zyl::platform::WideText units;
-    return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
-                                                                    : std::wstring();
+    return zyl::platform::FromTerminalBytes(text.data(), text.size(), units)
+               ? std::wstring(units.Text(), units.Length())
+               : std::wstring();
+}
+
+std::string Shown(const std::wstring& text) {
+    std::string shown;
+    for (char byte : Narrow(text)) {
+        auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value != 0x7F) {
+            shown += byte;
+            continue;
+        }
+        switch (byte) {
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
+        default:
+            AppendEscape(shown, "\\x%02X", value);
+        }
+    }
+    return shown;
 }
 
 std::string JsonText(const std::wstring& text) {
@@ -103,39 +124,13 @@ std::string JsonText(const std::wstring& text) {
     return out + "\"";
 }
 
-std::string ShownName(const std::wstring& name) {
-    static const bool terminal = zyl::platform::IsTerminal(zyl::platform::StandardStream::Output);
-    if (!terminal || !NeedsShellQuoting(name))
-        return Narrow(name);
-    std::string out = "$'";
-    ForEachCodePoint(name, [&](char32_t point) {
-        if (point == '\n')
-            out += "\\n";
-        else if (point == '\t')
-            out += "\\t";
-        else if (point == '\r')
-            out += "\\r";
-        else if (point == '\'' || point == '\\')
-            out += '\\', out += static_cast<char>(point);
-        else if (point < 0x20 || point == 0x7F)
-            AppendEscape(out, "\\x%02X", static_cast<unsigned>(point));
-        else if (point >= 0xDC80 && point < 0xDD00)
-            AppendEscape(out, "\\x%02X", static_cast<unsigned>(point - 0xDC00)); // a raw byte
-        else if (IsSurrogate(point))
-            AppendEscape(out, "\\u%04X", static_cast<unsigned>(point));
-        else
-            AppendUtf8(out, point);
-    });
-    return out + "'";
-}
-
 void PrintName(const std::wstring& name, const char* suffix, NameFormat format) {
     if (format == NameFormat::Nul) {
         std::string bytes = Narrow(name) + suffix;
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fputc(0, stdout);
     } else {
-        std::printf("%s%s\n", ShownName(name).c_str(), suffix);
+        std::printf("%s%s\n", Shown(name).c_str(), suffix);
     }
 }
 

@@ -4,9 +4,15 @@
 
 namespace zylhost {
 
-// Text for the terminal: UTF-8.
+// Text for the terminal and from the command line: on POSIX the bytes that the file system
+// holds for a name, on Windows UTF-8. A text that no name reads as narrows as UTF-8, with
+// U+FFFD for what it cannot carry.
 std::string Narrow(const std::wstring& text);
 std::wstring Widen(const std::string& text);
+
+// A name or path as printed on a line of its own: narrowed, with every control character
+// (a newline, say) written as a C escape ("\n", "\x1B"), so that one entry stays one line.
+std::string Shown(const std::wstring& text);
 
 // How a listing writes its names: one a line, each ended by a NUL byte (-0), or one JSON
 // document (--json).
@@ -17,13 +23,8 @@ enum class NameFormat { Lines, Nul, Json };
 // inside a name) is written as its \uXXXX escape, so a reader gets the very units back.
 std::string JsonText(const std::wstring& text);
 
-// The name as a line of a listing shows it. On a terminal a name that holds control
-// characters, or units that are no characters, is written as $'...' with escapes (what a
-// POSIX shell reads back as the same name), so a newline cannot pass for two entries; to a
-// file or a pipe the name goes as it is.
-std::string ShownName(const std::wstring& name);
-
-// Writes the name and the suffix ("/" for a directory) as a line, or NUL-ended for -0.
+// Writes the name and the suffix ("/" for a directory) as a line, shown as Shown gives it,
+// or as the bytes it has, NUL-ended, for -0.
 void PrintName(const std::wstring& name, const char* suffix, NameFormat format);
 
 } // namespace zylhost

@@ -100,7 +100,7 @@ int RunRemoveTree(Context& context, const Invocation& invocation) {
     if (invocation.verbose)
         for (const Entry& entry : entries)
             if (IsGone(entry))
-                std::printf("removed %s\n", ShownName(entry.path).c_str());
+                std::printf("removed %s\n", Shown(entry.path).c_str());
     if (removed)
         return kDone;
     if (zyl::platform::GetAttributes(root.c_str()) == zyl::platform::kNoAttributes ||

@@ -80,7 +80,7 @@ int RunStreamOpen(Context& context, const Invocation& invocation) {
         return Failed("open", arguments[0], zyl::platform::PathIntent::WriteFile,
                       "no file could be opened");
     }
-    Note(invocation, "opened %s (%s, %lu bytes)\n", Narrow(arguments[0]).c_str(),
+    Note(invocation, "opened %s (%s, %lu bytes)\n", Shown(arguments[0]).c_str(),
          keep ? "kept" : "temporary, deleted on close", static_cast<unsigned long>(size));
     return kDone;
 }

@@ -19,7 +19,7 @@ using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
 
 std::string Text(const KString& text) {
-    return Narrow(text.ToChars());
+    return Shown(text.ToChars());
 }
 
 // Takes a string that the handler handed out, gives its text and releases it.
@@ -105,7 +105,7 @@ int RunSweep(Context& context, const Invocation& invocation) {
             PrintName(path, "", format);
     if (format == NameFormat::Lines)
         Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(), before.size(),
-             ShownName(Text(&sweepRoot)).c_str());
+             Shown(Text(&sweepRoot)).c_str());
     return kDone;
 }
 
@@ -149,7 +149,7 @@ int RunRegister(Context& context, const Invocation& invocation) {
     if (!handler)
         return kNoModule;
     handler->RegisterTempFile(KString(arguments[0].c_str()));
-    Note(invocation, "registered %s (deleted at clear)\n", Narrow(arguments[0]).c_str());
+    Note(invocation, "registered %s (deleted at clear)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 
@@ -161,7 +161,7 @@ int RunUnregister(Context& context, const Invocation& invocation) {
     if (!handler)
         return kNoModule;
     handler->UnregisterTempFile(KString(arguments[0].c_str()));
-    Note(invocation, "unregistered %s (the file stays)\n", Narrow(arguments[0]).c_str());
+    Note(invocation, "unregistered %s (the file stays)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 

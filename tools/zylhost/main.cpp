@@ -273,7 +273,7 @@ int PrintVersion(const GlobalOptions& options) {
         std::fprintf(stderr, "zylhost: %s\n", session.Error().c_str());
         return kNoModule;
     }
-    std::printf("module %s %s\n", Narrow(session.Path()).c_str(),
+    std::printf("module %s %s\n", Shown(session.Path()).c_str(),
                 session.Version().empty() ? "(no version check)" : session.Version().c_str());
     return kDone;
 }
@@ -289,7 +289,7 @@ bool SetTempRoot(const std::wstring& root) {
         if (!zyl::platform::WhyCannot(zyl::platform::PathIntent::ListDirectory, root.c_str(),
                                       reason))
             reason.Assign("not a directory", 15);
-        std::fprintf(stderr, "zylhost: --temp-root: %s: %s\n", Narrow(root).c_str(), reason.Text());
+        std::fprintf(stderr, "zylhost: --temp-root: %s: %s\n", Shown(root).c_str(), reason.Text());
         return false;
     }
     std::wstring directory = root;
