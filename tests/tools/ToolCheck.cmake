@@ -6,6 +6,7 @@
 # PART table (the default) is the table of invocations; other-user runs the refusals that
 # need a second user; terminal runs the tool under a pseudo-terminal. A part that this
 # machine cannot run prints "SKIPPED: reason", which the test reports as skipped.
+cmake_minimum_required(VERSION 3.20)
 if(NOT PART)
   set(PART table)
 endif()
@@ -143,6 +144,15 @@ if(PART STREQUAL "table")
   tool_case("ls -0"                       0  "${nothing}"                         "hex:^${odd_hex}00$"           -  ls -0 names)
   tool_case("ls --json"                   0  "${nothing}"
     "^\\{\"directory\": \"names\", \"entries\": \\[\\{\"name\": \"${odd_json}\", \"type\": \"file\"\\}\\]\\}\n$" -  ls --json names)
+  if(NOT windows)
+    # A POSIX name is bytes, not always UTF-8: JSON carries such a byte as its stand-in unit,
+    # escaped, and -0 as the byte itself. Windows names are text and hold no such bytes.
+    string(ASCII 255 byte_ff)
+    file(MAKE_DIRECTORY "${SCRATCH}/bytes")
+    file(WRITE "${SCRATCH}/bytes/${byte_ff}x" "")
+    tool_case("ls --json, a byte that is no UTF-8" 0 "${nothing}" "\"name\": \"\\\\uDCFFx\""  -  ls --json bytes)
+    tool_case("ls -0, a byte that is no UTF-8" 0 "${nothing}"    "hex:^ff7800$"                  -  ls -0 bytes)
+  endif()
   tool_case("ls in a pipe"                0  "${nothing}"                         "^\\./\n\\.\\./\n${odd_shown}\n$" - ls names)
   tool_case("dirs --json"                 0  "${nothing}"
     "^\\{\"executable\": \"[^\"]+\", \"current\": \"[^\"]+\", \"temp\": \"[^\"]*temp/\"\\}\n$" -  ${temp} dirs --json)
