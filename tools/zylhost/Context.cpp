@@ -62,14 +62,13 @@ const Command* FindCommand(const char* name, CommandPlace place) {
 void PrintUsage(const Command& command, CommandPlace place) {
     std::printf("%s", command.usage);
     std::printf("  -h, --help       show this text\n"
-                "  -q, --quiet      no notes, summaries or progress: the data asked for and "
-                "errors only\n"
+                "  -q, --quiet      no notes, summaries or progress: data and errors only\n"
                 "  -v, --verbose    one line for each entry worked on\n");
     if (place == kCommandLine)
-        std::printf("global options, before the command: --module PATH, --temp-root DIR, -q, "
-                    "-v (see zylhost --help)\n"
-                    "exit codes: 0 done, 1 not done (the reason on standard error), 2 wrong "
-                    "usage, 3 the module could not be loaded\n");
+        std::printf("global options, before the command: --module PATH, --temp-root DIR, -q,\n"
+                    "  -v (see zylhost --help)\n"
+                    "exit codes: 0 done, 1 not done (the reason on standard error), 2 wrong\n"
+                    "  usage, 3 the module could not be loaded\n");
 }
 
 int RunCommand(const Command& command, Context& context, const Arguments& arguments,
