@@ -109,8 +109,12 @@ bool CopyInPlace(int from, ScopedDescriptor& out, const struct stat& source,
     // start writing the whole copy back (auto_da_alloc), which a new file never needs.
     if (target.st_size != 0 && ftruncate(out.Get(), 0) != 0)
         return false;
-    if (!posix::FillFrom(from, out.Get(), source.st_size) ||
-        fchmod(out.Get(), source.st_mode & 0777) != 0)
+    if (!posix::FillFrom(from, out.Get(), source.st_size))
+        return false;
+    // Only the target's owner may give it other permission bits; a copy by someone who may
+    // only write it keeps the target's own, as the content is there all the same.
+    if (fchmod(out.Get(), source.st_mode & 0777) != 0 &&
+        (errno != EPERM || target.st_uid == geteuid()))
         return false;
     return close(out.Release()) == 0;
 }

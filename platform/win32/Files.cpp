@@ -98,6 +98,9 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
         return false;
     in.Reset();
     out.Reset();
+    // A target with a second name would lose it: the new file would have this name alone.
+    if (exists && to.nNumberOfLinks > 1)
+        return CopyFileW(source, target, FALSE) != 0;
     WideText part;
     switch (MakePart(target, part)) {
     case Part::Made:
