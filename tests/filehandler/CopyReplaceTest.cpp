@@ -124,7 +124,9 @@ TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
              std::string content((std::istreambuf_iterator<char>(second)),
                                  std::istreambuf_iterator<char>());
              EXPECT_EQ(content == kNew, true) << "the second name sees the new content";
+#ifndef _WIN32 // the Windows runtime's stat counts one link whatever the file has
              EXPECT_EQ(fs::hard_link_count(row / "dir" / "target"), 2u);
+#endif
          }},
         {"a file owned by another account", L"dir/target",
          [](const fs::path& row, Held&) {
