@@ -38,31 +38,48 @@ std::string Hold(Held& held, Arguments&&... arguments) {
     return fault->Why();
 }
 
+// Where a row's fault or target exists at all: a file-size limit, a mount, an extended
+// attribute or an owner number are POSIX's; an open that keeps others out is Windows'. A row
+// of the other platform is passed over; one that this machine cannot set up is reported as
+// skipped with its reason.
+enum class On { Both, Posix, Windows };
+
+bool RunsHere(On on) {
+#ifdef _WIN32
+    return on != On::Posix;
+#else
+    return on != On::Windows;
+#endif
+}
+
 class CopyReplaceTest : public CopyTest {};
 
 TEST_F(CopyReplaceTest, AFailedCopyLeavesTheOldTargetWholeAndNothingBesideIt) {
     struct Row {
         const char* label;
+        On on;
         Arm arm; // after the source and the empty target directory, before the target
     };
     const Row rows[] = {
-        {"a file-size limit below the source's size",
+        {"a file-size limit below the source's size", On::Posix,
          [](const fs::path&, Held& held) { return Hold<FileSizeLimit>(held, 512 * 1024); }},
-        {"a source that vanished before the copy",
+        {"a source that vanished before the copy", On::Both,
          [](const fs::path& row, Held&) {
              fs::remove(row / "source");
              return std::string();
          }},
-        {"a file system of 1 MiB that cannot take the new file beside the old",
+        {"a file system of 1 MiB that cannot take the new file beside the old", On::Posix,
          [](const fs::path& row, Held& held) {
              return Hold<SmallFileSystem>(held, row / "dir", 1024 * 1024);
          }},
-        {"a source that another holds open exclusively",
+        {"a source that another holds open exclusively", On::Windows,
          [](const fs::path& row, Held& held) { return Hold<ExclusiveOpen>(held, row / "source"); }},
     };
     std::string skipped;
     int index = 0;
     for (const Row& row : rows) {
+        if (!RunsHere(row.on))
+            continue;
         SCOPED_TRACE(row.label);
         std::wstring name = L"row" + std::to_wstring(index++);
         WriteFile(name + L"/source", kNew);
@@ -88,14 +105,15 @@ using Check = std::function<void(const fs::path& row)>;
 TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
     struct Row {
         const char* label;
+        On on;
         const wchar_t* target; // under the row's directory
         Arm arm;               // after the source and dir/target
         Check check;           // besides the new content under the target's name
     };
     const Row rows[] = {
-        {"a plain file", L"dir/target", [](const fs::path&, Held&) { return std::string(); },
-         [](const fs::path&) {}},
-        {"a link to a file in another directory", L"links/target",
+        {"a plain file", On::Both, L"dir/target",
+         [](const fs::path&, Held&) { return std::string(); }, [](const fs::path&) {}},
+        {"a link to a file in another directory", On::Both, L"links/target",
          [](const fs::path& row, Held&) {
              if (RunningUnderWine())
                  return std::string("links are not planted under wine");
@@ -113,7 +131,7 @@ TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
                                      fs::directory_iterator()),
                        1);
          }},
-        {"a file with a second hard link", L"dir/target",
+        {"a file with a second hard link", On::Both, L"dir/target",
          [](const fs::path& row, Held&) {
              std::error_code error;
              fs::create_hard_link(row / "dir" / "target", row / "dir" / "second", error);
@@ -128,7 +146,7 @@ TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
              EXPECT_EQ(fs::hard_link_count(row / "dir" / "target"), 2u);
 #endif
          }},
-        {"a file owned by another account", L"dir/target",
+        {"a file owned by another account", On::Posix, L"dir/target",
          [](const fs::path& row, Held&) {
              std::optional<Owner> other = OtherAccount();
              if (!RunningAsAdministrator() || !other)
@@ -141,7 +159,7 @@ TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
          [](const fs::path& row) {
              EXPECT_TRUE(OwnerOf(row / "dir" / "target") == *OtherAccount()) << "owner kept";
          }},
-        {"a file with an extended attribute", L"dir/target",
+        {"a file with an extended attribute", On::Posix, L"dir/target",
          [](const fs::path& row, Held&) {
              std::string why;
              SetExtendedAttribute(row / "dir" / "target", "user.zyltest", "kept", &why);
@@ -152,13 +170,15 @@ TEST_F(CopyReplaceTest, TheCopyKeepsWhatTheTargetWas) {
                        std::optional<std::string>("kept"));
          }},
         // The directory refuses the new file beside the target: the copy goes in place.
-        {"a target in a directory that takes no new file", L"dir/target",
+        {"a target in a directory that takes no new file", On::Posix, L"dir/target",
          [](const fs::path& row, Held& held) { return Hold<RefusingDirectory>(held, row / "dir"); },
          [](const fs::path&) {}},
     };
     std::string skipped;
     int index = 0;
     for (const Row& row : rows) {
+        if (!RunsHere(row.on))
+            continue;
         SCOPED_TRACE(row.label);
         std::wstring name = L"row" + std::to_wstring(index++);
         WriteFile(name + L"/source", kNew);
