@@ -71,6 +71,7 @@ public:
     ExclusiveOpen& operator=(const ExclusiveOpen&) = delete;
     ~ExclusiveOpen();
     const std::string& Why() const { return mWhy; }
+    bool Holding() const { return mHandle != nullptr; }
 
 private:
     std::string mWhy;
