@@ -33,11 +33,9 @@ int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs) {
         int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
         int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = in >= 0 && out >= 0;
-        while (ok) {
-            ssize_t done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            ok = done > 0;
-            if (done == 0)
-                break;
+        for (ssize_t done = 1; ok && done > 0;) {
+            done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            ok = done >= 0;
         }
         if (in >= 0)
             close(in);
