@@ -123,7 +123,9 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
                  MoveFileExW(part.Text(), target, MOVEFILE_REPLACE_EXISTING) != 0;
     else if (copied)
         copied = MoveFileExW(part.Text(), target, 0) != 0;
-    if (!copied)
+    // The new file has the source's attributes; a read-only one must lose them to go.
+    if (!copied && !DeleteFileW(part.Text()) &&
+        SetFileAttributesW(part.Text(), FILE_ATTRIBUTE_NORMAL))
         DeleteFileW(part.Text());
     return copied;
 }
