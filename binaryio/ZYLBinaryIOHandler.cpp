@@ -45,9 +45,16 @@ ZYLBinaryIOHandler::~ZYLBinaryIOHandler() {
 }
 
 void ZYLBinaryIOHandler::Turn(Direction next) {
-    // Turning from writing flushes the buffer: a refusal then is a lost tail.
-    if (mDirection != Direction::None && mDirection != next && std::fseek(mStream, 0, SEEK_CUR))
+    if (mDirection == Direction::None || mDirection == next) {
+        mDirection = next;
+        return;
+    }
+    // The buffer is written out before the relative seek, not by it: glibc's seek on a
+    // cookie stream (the POSIX delete-on-close file) takes the position from before such a
+    // write and lands short by the bytes written. A refusal here is a lost tail.
+    if (mDirection == Direction::Writing && std::fflush(mStream) != 0)
         NoteRefusal();
+    std::fseek(mStream, 0, SEEK_CUR);
     mDirection = next;
 }
 

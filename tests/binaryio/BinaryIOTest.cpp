@@ -354,9 +354,17 @@ TEST_F(BinaryIOTest, ReadsAndWritesFollowEachOtherWithoutASeekBetween) {
         EXPECT_EQ(stream->Size(), 10u);
         ASSERT_EQ(stream->Seek(0), 0);
         EXPECT_EQ(Read(*stream, 16), "AB234X6789");
+        // A write after a Seek into bytes that a read had buffered, then a read.
+        ASSERT_EQ(stream->Seek(4), 0);
+        EXPECT_EQ(Read(*stream, 1), "4");
+        ASSERT_EQ(stream->Seek(6), 0);
+        EXPECT_EQ(Write(*stream, "yz"), 2);
+        EXPECT_EQ(Read(*stream, 16), "89");
+        ASSERT_EQ(stream->Seek(0), 0);
+        EXPECT_EQ(Read(*stream, 16), "AB234Xyz89");
         if (keep) {
             stream.reset();
-            EXPECT_EQ(ReadFile(name), "AB234X6789");
+            EXPECT_EQ(ReadFile(name), "AB234Xyz89");
         }
     }
 }
