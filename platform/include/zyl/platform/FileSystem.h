@@ -70,8 +70,15 @@ bool RemoveLink(const wchar_t* path) noexcept;
 bool DeleteOneFile(const wchar_t* path) noexcept;
 
 // Copies the file's content and permission bits to the target, replacing a target that
-// exists. False when the source cannot be read, is not a file, or is the target itself, and
-// when the target cannot be written (a target replaced half-way stays as far as it got).
+// exists. The content goes into a new file beside the target (".zylcopy-" and a unique
+// part), which takes the target's name only when it is whole, with the old target's owner,
+// group and extended attributes (Windows: attributes and security); a failure leaves the
+// target as it was and removes the new file. A target that is a link is not replaced: the
+// file it names is. Where a new file cannot stand in for the target (a second hard link, an
+// owner or attribute that cannot be given, a directory that takes no new file), the copy
+// writes the target's own file, which a failure leaves cut. False at once when the source
+// or the target is not a regular file (a FIFO or device never makes it wait), when the
+// source cannot be read or is the target itself, and when the target cannot be written.
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept;
 
 // How starting an enumeration came out.
