@@ -149,6 +149,38 @@ TEST_F(ActivationTest, ANameThatAlreadyNamesAnEntryIsDrawnAgain) {
         EXPECT_FALSE(fs::exists(SweepRoot() / name / L"wip")) << Show(name);
 }
 
+// A handler whose temp root costs one random draw, as one that picks among several would.
+class DrawingHandler : public ZYL::Devices::ZYLFileHandler {
+public:
+    KString* TempDirectory() override {
+        drawn = std::rand();
+        return ZYLFileHandler::TempDirectory();
+    }
+    int drawn = -1;
+};
+
+TEST_F(ActivationTest, TheGeneratorIsSeededBeforeTheTempRootIsAsked) {
+    DrawingHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::srand(1); // a sequence that the activation must not draw from
+    std::int64_t before = zyl::platform::CalendarTimeSeconds();
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    std::int64_t after = zyl::platform::CalendarTimeSeconds();
+
+    // The seed is the time of the activation: its sequence begins with what TempDirectory
+    // drew, and the directory's name takes the draw after it.
+    std::wstring processId = std::to_wstring(zyl::platform::CurrentProcessId());
+    bool seeded = false;
+    for (std::int64_t second = before; second <= after && !seeded; ++second) {
+        std::srand(static_cast<unsigned>(second));
+        if (std::rand() != handler.drawn)
+            continue;
+        seeded = true;
+        EXPECT_EQ(LastStep(directory), std::to_wstring(std::rand()) + processId);
+    }
+    EXPECT_TRUE(seeded) << "TempDirectory drew " << handler.drawn << " from an earlier sequence";
+}
+
 TEST_F(ActivationTest, WithoutATempRootNoPathIsBuilt) {
     struct Row {
         const char* label;
