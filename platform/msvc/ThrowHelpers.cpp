@@ -40,4 +40,11 @@ void __throw_invalid_argument(const char* what) {
     Fail(what);
 }
 
+// A failed check of the library's own assertions (_GLIBCXX_ASSERTIONS).
+void __glibcxx_assert_fail(const char* file, int line, const char* function,
+                           const char* condition) noexcept {
+    std::fprintf(stderr, "%s:%d: %s: assertion '%s' failed\n", file, line, function, condition);
+    std::abort();
+}
+
 } // namespace std
