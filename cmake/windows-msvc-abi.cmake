@@ -2,9 +2,9 @@
 # names, table layouts and runtime of hosts built with Microsoft's compiler. Debian's clang
 # compiles for the msvc target against mingw-w64's C headers and libstdc++'s header-only
 # parts; lld-link links against the Universal C Runtime's import library. Neither a C++
-# runtime library nor Microsoft's start-up code exists here: runtime/msvc supplies the few
+# runtime library nor Microsoft's start-up code exists here: platform/msvc supplies the few
 # pieces that the binaries need (entry points, static constructors, thread-local storage,
-# operator new, the stack probe).
+# the guards of static locals, operator new, the stack probe).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(ZYL_MSVC_ABI ON)
@@ -28,11 +28,10 @@ set(ZYL_LIBSTDCXX_ROOT /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++)
 # libstdc++ before the C headers: its <cstdlib> and friends include_next them.
 # _GLIBCXX_ASSERTIONS switches off std::string's explicit-instantiation declarations, whose
 # definitions exist only in libstdc++ compiled for g++'s ABI. No exceptions: nothing here
-# could catch one, and no operation of ours throws. Static locals are built without a
-# guard: the libraries start no threads of their own. clang has __int128 but does not name
+# could catch one, and no operation of ours throws. clang has __int128 but does not name
 # it the way libstdc++'s configuration expects of g++. CRuntimeFirst.h: see there.
 set(ZYL_MSVC_COMPILE_FLAGS
-  "-fgnuc-version=12 -fms-extensions -fno-exceptions -fno-threadsafe-statics"
+  "-fgnuc-version=12 -fms-extensions -fno-exceptions"
   "-isystem ${ZYL_LIBSTDCXX_ROOT} -isystem ${ZYL_LIBSTDCXX_ROOT}/x86_64-w64-mingw32"
   "-isystem ${ZYL_LIBSTDCXX_ROOT}/backward -isystem ${ZYL_MINGW_ROOT}/include"
   "-D_UCRT -D__USE_MINGW_ANSI_STDIO=0 -D_GLIBCXX_ASSERTIONS"
@@ -52,8 +51,10 @@ set(ZYL_MSVC_SYSTEM_LIBRARIES
   "${ZYL_MINGW_ROOT}/lib/libucrt.a ${ZYL_MINGW_ROOT}/lib/libkernel32.a")
 set(CMAKE_C_STANDARD_LIBRARIES "${ZYL_MSVC_SYSTEM_LIBRARIES}" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "${ZYL_MSVC_SYSTEM_LIBRARIES}" CACHE STRING "" FORCE)
+# The few printf wrappers that mingw-w64's libucrt.a holds carry DWARF sections, whose long
+# names lld-link would warn about in every link.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Xlinker /nodefaultlib")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Xlinker /nodefaultlib -Xlinker /ignore:longsections")
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH ${ZYL_MINGW_ROOT})

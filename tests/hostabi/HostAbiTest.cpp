@@ -369,7 +369,22 @@ bool ShutdownUnregistersTheHandler() {
     return true;
 }
 
+// A frame of many pages: the compiler probes it page by page through __chkstk, which this
+// build supplies itself. Not inlined, so that the frame is this function's own.
+__declspec(noinline) bool LargeFrameRuns(int seed) {
+    char frame[64 * 1024];
+    std::memset(frame, seed, sizeof frame);
+    volatile std::size_t last = sizeof frame - 1; // read at run time: the frame stays whole
+    return frame[0] == seed && frame[last] == seed;
+}
+
+bool AFrameOfManyPagesRuns() {
+    CHECK(LargeFrameRuns(7));
+    return true;
+}
+
 const Case kCases[] = {
+    {"a frame of many pages runs (the stack probe)", AFrameOfManyPagesRuns},
     {"the module loads and registers its handler", LoadAndRegister},
     {"constructors, destructor slots and Delete keep the live count",
      ConstructorsDestructorAndDeleteKeepTheLiveCount},
