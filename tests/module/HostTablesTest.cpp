@@ -19,8 +19,9 @@
 #define THROUGH_HOST_VIEW
 #endif
 
-// Outside the unnamed namespace: with the hierarchy closed to this file the compiler would
-// know that nothing here implements these functions, and treat the calls as unreachable.
+// Outside the unnamed namespace: with the hierarchy closed to this file the compiler sees
+// that no class implements these functions and its analysis of the calls goes astray (g++
+// warns of uninitialised values that are not there).
 namespace zyltest::host {
 
 using ZYL::Objects::KString;
