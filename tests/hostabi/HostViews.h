@@ -13,8 +13,8 @@
 
 #include "ZYLObjects.h"
 
-// Outside an unnamed namespace: with the hierarchy closed to one file the compiler would
-// know that nothing here implements these functions, and treat the calls as unreachable.
+// Outside an unnamed namespace: closed to one file, the hierarchy would have no class that
+// implements these functions, and the compiler may draw conclusions about the calls from it.
 namespace hostview {
 
 using ZYL::Objects::KString;
