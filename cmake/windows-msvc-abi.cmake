@@ -44,11 +44,13 @@ set(CMAKE_CXX_FLAGS_INIT "${ZYL_MSVC_COMPILE_FLAGS}")
 set(CMAKE_RC_FLAGS_INIT "-I ${ZYL_MINGW_ROOT}/include")
 
 # Only the libraries named here: the objects' default-library directives name Microsoft's
-# static runtime, which does not exist here. The Universal C Runtime and kernel32 come
-# through mingw-w64's import libraries; RTTI's dynamic_cast through the import library of
-# vcruntime140.dll that the build makes (runtime/msvc).
-set(ZYL_MSVC_SYSTEM_LIBRARIES
-  "${ZYL_MINGW_ROOT}/lib/libucrt.a ${ZYL_MINGW_ROOT}/lib/libkernel32.a")
+# static runtime, which does not exist here. The Universal C Runtime, kernel32 and user32
+# (as in CMake's defaults for Microsoft's toolset) come through mingw-w64's import
+# libraries; dynamic_cast through the import library of vcruntime140.dll that the build
+# makes (platform/msvc).
+set(ZYL_MSVC_SYSTEM_LIBRARIES "${ZYL_MINGW_ROOT}/lib/libucrt.a"
+  "${ZYL_MINGW_ROOT}/lib/libkernel32.a" "${ZYL_MINGW_ROOT}/lib/libuser32.a")
+string(JOIN " " ZYL_MSVC_SYSTEM_LIBRARIES ${ZYL_MSVC_SYSTEM_LIBRARIES})
 set(CMAKE_C_STANDARD_LIBRARIES "${ZYL_MSVC_SYSTEM_LIBRARIES}" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "${ZYL_MSVC_SYSTEM_LIBRARIES}" CACHE STRING "" FORCE)
 # The few printf wrappers that mingw-w64's libucrt.a holds carry DWARF sections, whose long
