@@ -3,18 +3,28 @@
 // exported class and of the stream through its own declaration of the tables (HostViews.h),
 // with each result checked. The GoogleTest suite proves the behaviour on the other builds;
 // this program proves that a host speaking Microsoft's ABI reaches that behaviour.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "HostViews.h"
 #include "Runner.h"
 
-// The three loader calls of kernel32 that a host needs, declared as it would declare them.
+// The loader calls of kernel32 that a host needs, and the thread calls of the static-guard
+// case, declared as a host would declare them.
 extern "C" {
 __declspec(dllimport) void* __stdcall LoadLibraryW(const wchar_t* name);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
 __declspec(dllimport) int __stdcall FreeLibrary(void* module);
+__declspec(dllimport) void* __stdcall CreateThread(void* attributes, std::size_t stackSize,
+                                                   unsigned long(__stdcall* start)(void*),
+                                                   void* argument, unsigned long flags,
+                                                   unsigned long* id);
+__declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* handle,
+                                                                  unsigned long milliseconds);
+__declspec(dllimport) int __stdcall CloseHandle(void* handle);
 }
 
 namespace {
@@ -383,8 +393,74 @@ bool AFrameOfManyPagesRuns() {
     return true;
 }
 
+// Function-local statics under a real race: in each round several threads are let go at
+// once at a static that none has built yet. Its constructor dawdles so that the others
+// arrive while it runs; each must wait and then see the one built object.
+constexpr int kGuardRounds = 24, kGuardThreads = 8;
+std::atomic<int> gBuilds[kGuardRounds];
+std::atomic<bool> gGo{false};
+
+struct Built {
+    int value;
+    explicit Built(int round) : value(round + 1000) {
+        gBuilds[round].fetch_add(1);
+        for (volatile int spin = 0; spin < 200000; ++spin) {
+        }
+    }
+};
+
+template <int Round> const Built& StaticOfRound() {
+    static const Built built(Round);
+    return built;
+}
+
+using StaticGetter = const Built& (*)();
+template <int... Rounds> constexpr StaticGetter kGetters[] = {&StaticOfRound<Rounds>...};
+template <int... Rounds>
+constexpr const StaticGetter* GettersOf(std::integer_sequence<int, Rounds...>) {
+    return kGetters<Rounds...>;
+}
+const StaticGetter* const kRoundGetters =
+    GettersOf(std::make_integer_sequence<int, kGuardRounds>());
+
+struct Racer {
+    StaticGetter get;
+    const Built* seen;
+};
+
+unsigned long __stdcall Race(void* argument) {
+    auto* racer = static_cast<Racer*>(argument);
+    while (!gGo.load())
+        ;
+    racer->seen = &racer->get();
+    return 0;
+}
+
+bool StaticsAreBuiltOnceUnderARace() {
+    for (int round = 0; round < kGuardRounds; ++round) {
+        Racer racers[kGuardThreads];
+        void* threads[kGuardThreads] = {};
+        gGo.store(false);
+        for (int i = 0; i < kGuardThreads; ++i) {
+            racers[i] = {kRoundGetters[round], nullptr};
+            threads[i] = CreateThread(nullptr, 0, Race, &racers[i], 0, nullptr);
+            CHECK(threads[i]);
+        }
+        gGo.store(true);
+        for (void* thread : threads) {
+            CHECK(WaitForSingleObject(thread, 60000) == 0);
+            CloseHandle(thread);
+        }
+        CHECK(gBuilds[round].load() == 1);
+        for (const Racer& racer : racers)
+            CHECK(racer.seen == &kRoundGetters[round]() && racer.seen->value == round + 1000);
+    }
+    return true;
+}
+
 const Case kCases[] = {
     {"a frame of many pages runs (the stack probe)", AFrameOfManyPagesRuns},
+    {"statics are built once under a race of threads", StaticsAreBuiltOnceUnderARace},
     {"the module loads and registers its handler", LoadAndRegister},
     {"constructors, destructor slots and Delete keep the live count",
      ConstructorsDestructorAndDeleteKeepTheLiveCount},
