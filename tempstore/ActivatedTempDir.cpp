@@ -42,7 +42,7 @@ KString* TempRoot(IFileHandler& installed) {
 // without its final "/"; empty and failed, or empty, when none is found.
 KString NewActivatedPath(const KString& root) {
     int processId = zyl::platform::CurrentProcessId();
-    KString parent = root + L"\\zyl\\";
+    KString parent = root + zyl::platform::SweepRootFromTempRoot();
     for (int draw = 0; draw < kNameDraws; ++draw) {
         KString path = parent + std::rand() + processId;
         if (path.Failed())

@@ -97,7 +97,7 @@ bool AbsolutePath(const wchar_t* path, WideText& result) noexcept {
         bytes[resolved++] = '/';
         bytes[resolved] = 0;
     }
-    return FromUtf8(bytes, resolved, result);
+    return FromSystemBytes(bytes, resolved, result);
 }
 
 } // namespace zyl::platform

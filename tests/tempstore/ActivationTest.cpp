@@ -29,9 +29,16 @@ TEST_F(ActivationTest, FirstCallMakesTheDirectoryAndMarkerAndTheNextUsesThemAgai
     Sys::InstallFileHandler(&handler);
 
     std::wstring first = Take(handler.GetActivatedTempDir());
-    // The layout as built: temp root, "\zyl\", the random value and the process id run
-    // together, and the "/" that the stored path ends with.
+    // The layout as built: temp root, "\zyl\" on Windows and "zyl/" on POSIX (where a
+    // built path holds "/" alone, once between names), the random value and the process id
+    // run together, and the "/" that the stored path ends with.
+#ifdef _WIN32
     std::wstring parent = TempRoot() + L"\\zyl\\";
+#else
+    std::wstring parent = TempRoot() + L"zyl/";
+    EXPECT_EQ(first.find(L"//"), std::wstring::npos) << Show(first);
+    EXPECT_EQ(first.find(L'\\'), std::wstring::npos) << Show(first);
+#endif
     ASSERT_EQ(first.compare(0, parent.size(), parent), 0) << Show(first);
     ASSERT_EQ(first.back(), L'/');
     std::wstring name = LastStep(first);
