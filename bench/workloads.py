@@ -246,6 +246,43 @@ def all_workloads(driver, work, scale):
                                       "no data through user space"),
             verify=copied))
 
+    # Copying many small files onto existing targets, in one process.
+    small = _scaled(10_000, scale, least=10)
+    small_dir = os.path.join(work, "copy-small")
+    pairs = os.path.join(work, "copy-small.list")
+
+    def prepare_small():
+        _fresh(small_dir)
+        _make_files(small_dir, (f"s{i:05d}" for i in range(small)), os.urandom(4096))
+        _make_files(small_dir, (f"t{i:05d}" for i in range(small)), b"o" * 4096)
+        with open(pairs, "w") as out:
+            for i in range(small):
+                out.write(f"{small_dir}/s{i:05d} {small_dir}/t{i:05d}\n")
+        os.sync()
+
+    def small_copied():
+        for i in (0, small - 1):
+            with open(os.path.join(small_dir, f"s{i:05d}"), "rb") as a, \
+                    open(os.path.join(small_dir, f"t{i:05d}"), "rb") as b:
+                assert a.read() == b.read(), "a target does not hold its source"
+        assert len(os.listdir(small_dir)) == 2 * small, "a stray file stays"
+
+    ours = D + ["copy-many", pairs]
+    loop = D + ["copy-loop", pairs]
+    workloads.append(Workload(
+        "copy-small", f"copy {small:,} files of 4 KiB onto existing targets in one process",
+        small, "copy", 1.5, prepare_small,
+        Side("DoFileCopy", ours, "seconds", dry_argv=drier(ours)),
+        Side("C open/copy_file_range/close", loop, "seconds", dry_argv=drier(loop)),
+        extras=[Side("Python shutil.copyfile",
+                     ["python3", os.path.join(PEERS, "copy_loop.py"), pairs], "seconds",
+                     count_calls=False)],
+        verify=small_copied,
+        note="DoFileCopy replaces each target: a new file beside it, given the old one's owner "
+             "and attributes where they differ, filled by the kernel and renamed over the "
+             "target; the C loop truncates and writes the target in place, which a failure "
+             "would leave cut."))
+
     # Binary streams.
     total = max(1 << 20, int((256 << 20) * scale)) & ~0xFFFF
     stream_file = os.path.join(work, "stream", "data.bin")

@@ -30,3 +30,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   DESTINATION ${ZYL_PACKAGE_DIR})
+
+# The msvc-ABI build's program databases beside the DLLs and the tool, for a host
+# developer's debugger.
+if(ZYL_MSVC_ABI)
+  foreach(target ZYLObjects ZYLDevices ZYLFileHandler zylhost)
+    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+  endforeach()
+endif()

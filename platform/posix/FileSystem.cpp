@@ -28,6 +28,15 @@ std::uint32_t GetAttributes(const wchar_t* path) noexcept {
     return S_ISDIR(entry.st_mode) ? kAttributeDirectory : kAttributeNormal;
 }
 
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept {
+    Utf8Text file;
+    struct stat entry;
+    if (!path || !posix::ToSystemPath(path, file) || stat(file.Text(), &entry) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(entry.st_size);
+    return true;
+}
+
 bool ExecutablePath(WideText& out) noexcept {
     for (std::size_t size = 256; size <= (1u << 16); size *= 2) {
         auto* buffer = static_cast<char*>(std::malloc(size));

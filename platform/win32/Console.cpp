@@ -17,4 +17,13 @@ bool FromTerminalBytes(const char* bytes, std::size_t length, WideText& out) noe
     return FromUtf8(bytes, length, out);
 }
 
+bool IsTerminal(StandardStream stream) noexcept {
+    DWORD which = stream == StandardStream::Input    ? STD_INPUT_HANDLE
+                  : stream == StandardStream::Output ? STD_OUTPUT_HANDLE
+                                                     : STD_ERROR_HANDLE;
+    // Only a console answers GetConsoleMode; a file or a pipe does not.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
 } // namespace zyl::platform

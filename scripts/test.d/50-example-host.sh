@@ -4,8 +4,20 @@ example_host() {
     local preset=$1 build=build/$1
     local prefix=$PWD/$build/install example=$build/example-host
     local toolchain=() runner=() program=./example_host
-    if [[ $preset == windows ]]; then
+    case $preset in
+    windows)
         toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
+        ;;
+    windows-msvc)
+        # A host built with Microsoft's toolset gets its start-up code and operator new
+        # from that toolset; here the build's own stand-ins take their place (and, as in
+        # the toolchain file, no default libraries).
+        local runtime="$PWD/$build/lib/zyl_msvc_runtime.lib $PWD/$build/platform/msvc/vcruntime140.lib"
+        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-msvc-abi.cmake"
+            "-DCMAKE_EXE_LINKER_FLAGS=-Xlinker /nodefaultlib $runtime")
+        ;;
+    esac
+    if [[ $preset == windows* ]]; then
         runner=("$PWD/cmake/wine-run")
         program=./example_host.exe
     fi
@@ -25,7 +37,7 @@ example_host() {
 }
 
 passed=0 failed=0
-for preset in linux windows; do
+for preset in linux windows windows-msvc; do
     if example_host "$preset"; then
         passed=$((passed + 1))
     else

@@ -14,4 +14,17 @@ std::wstring Widen(const std::string& text);
 // (a newline, say) written as a C escape ("\n", "\x1B"), so that one entry stays one line.
 std::string Shown(const std::wstring& text);
 
+// How a listing writes its names: one a line, each ended by a NUL byte (-0), or one JSON
+// document (--json).
+enum class NameFormat { Lines, Nul, Json };
+
+// The text as a JSON string, quotes included, in UTF-8. A unit that is no character (a lone
+// surrogate: on POSIX the stand-in for a byte of a name that is not UTF-8, or for a "\"
+// inside a name) is written as its \uXXXX escape, so a reader gets the very units back.
+std::string JsonText(const std::wstring& text);
+
+// Writes the name and the suffix ("/" for a directory) as a line, shown as Shown gives it,
+// or as the bytes it has, NUL-ended, for -0.
+void PrintName(const std::wstring& name, const char* suffix, NameFormat format);
+
 } // namespace zylhost

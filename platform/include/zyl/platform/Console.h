@@ -20,4 +20,9 @@ bool ToTerminalBytes(const wchar_t* text, Utf8Text& out) noexcept;
 // False only when memory runs out.
 bool FromTerminalBytes(const char* bytes, std::size_t length, WideText& out) noexcept;
 
+enum class StandardStream { Input, Output, Error };
+
+// True when the stream is a terminal (a console on Windows), false for a file or a pipe.
+bool IsTerminal(StandardStream stream) noexcept;
+
 } // namespace zyl::platform

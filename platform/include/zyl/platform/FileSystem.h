@@ -17,6 +17,9 @@ constexpr std::uint32_t kNoAttributes = 0xFFFFFFFF;
 
 std::uint32_t GetAttributes(const wchar_t* path) noexcept;
 
+// The length in bytes of the file at the path (a link's target); false when there is none.
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept;
+
 // The full path of the running process's executable file (the program that loaded the
 // module, not the module). Windows cuts it to 259 units, as GetModuleFileNameW does into a
 // buffer of 260; POSIX does not cut it. False when it cannot be had.
@@ -67,8 +70,15 @@ bool RemoveLink(const wchar_t* path) noexcept;
 bool DeleteOneFile(const wchar_t* path) noexcept;
 
 // Copies the file's content and permission bits to the target, replacing a target that
-// exists. False when the source cannot be read, is not a file, or is the target itself, and
-// when the target cannot be written (a target replaced half-way stays as far as it got).
+// exists. The content goes into a new file beside the target (".zylcopy-" and a unique
+// part), which takes the target's name only when it is whole, with the old target's owner,
+// group and extended attributes (Windows: attributes and security); a failure leaves the
+// target as it was and removes the new file. A target that is a link is not replaced: the
+// file it names is. Where a new file cannot stand in for the target (a second hard link, an
+// owner or attribute that cannot be given, a directory that takes no new file), the copy
+// writes the target's own file, which a failure leaves cut. False at once when the source
+// or the target is not a regular file (a FIFO or device never makes it wait), when the
+// source cannot be read or is the target itself, and when the target cannot be written.
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept;
 
 // How starting an enumeration came out.
