@@ -103,6 +103,7 @@ struct DirectoryEnumeration::State {
     // The current entry's name as listed; turned into units only when asked for, since
     // a listing for one kind of entry skips the others. It stays valid until the next readdir.
     const char* listedName = nullptr;
+    std::size_t listedLength = 0;
     bool converted = false;
     wchar_t name[kNameUnits] = {};
     std::uint32_t attributes = kNoAttributes;
@@ -123,9 +124,11 @@ struct DirectoryEnumeration::State {
 
     // A name of at most 255 bytes always fits: a byte never gives more than one unit.
     bool Yield(const char* entryName, std::uint32_t entryAttributes) {
-        if (std::strlen(entryName) >= kNameUnits)
+        std::size_t length = std::strlen(entryName);
+        if (length >= kNameUnits)
             return false;
         listedName = entryName;
+        listedLength = length;
         converted = false;
         attributes = entryAttributes;
         return true;
@@ -133,7 +136,7 @@ struct DirectoryEnumeration::State {
     const wchar_t* Name() {
         if (!converted) {
             converted = true;
-            FromSystemBytes(listedName, std::strlen(listedName), name, kNameUnits);
+            FromSystemBytes(listedName, listedLength, name, kNameUnits);
         }
         return name;
     }
