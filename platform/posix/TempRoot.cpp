@@ -21,7 +21,8 @@ bool AssignDirectory(const char* directory, WideText& out) {
     char* bytes = withSeparator.Resize(length + 1);
     if (!bytes)
         return false;
-    std::memcpy(bytes, directory, length);
+    // Not ended by a zero: FromUtf8 takes the length.
+    std::memcpy(bytes, directory, length); // NOLINT(bugprone-not-null-terminated-result)
     bytes[length] = '/';
     return FromUtf8(bytes, length + 1, out);
 }
