@@ -32,6 +32,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLCon
   DESTINATION ${ZYL_PACKAGE_DIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.

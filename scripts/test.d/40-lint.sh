@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The tree's own rules: every C++ file is clang-format clean, and clang-tidy (the checks in
 # .clang-tidy) finds nothing in the files of the linux build's compile database, which the
 # linux preset wrote. Windows-only files are not in it; the windows build's -Werror holds

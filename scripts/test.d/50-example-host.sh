@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The package as a host developer meets it, on both platforms: the README's host code and
 # CMakeLists are examples/host (the first check keeps them the same text), built against
 # the installed package at C++14 (the package raises it to 17) and run. Also: an install
@@ -48,7 +49,7 @@ host_runs() {
     # The host finds a file that lies in its current directory, then uses temporary storage.
     local output
     output=$(cd "$example" && "${runner[@]}" "$program" CMakeCache.txt | tr -d '\r') || return 1
-    echo "$output" | sed "s/^/  $preset: /"
+    while IFS= read -r line; do echo "  $preset: $line"; done <<<"$output"
     [[ $(sed -n 1p <<<"$output") == *CMakeCache.txt ]] || return 1
     [[ $(sed -n 2p <<<"$output") == "temporary directory: "* ]] || return 1
 }
@@ -75,8 +76,9 @@ moved_prefix() {
 archive_prefix() {
     local preset=$1 build=build/$1 archive
     cmake --build "$build" --target package >/dev/null || return 1
-    archive=$(ls "$PWD/$build"/package/ZYL-*.{tar.gz,zip} 2>/dev/null | head -n1)
-    [[ -n $archive ]] || return 1
+    local archives=("$PWD/$build"/package/ZYL-*.tar.gz "$PWD/$build"/package/ZYL-*.zip)
+    for archive in "${archives[@]}"; do [[ -f $archive ]] && break; done
+    [[ -f $archive ]] || return 1
     rm -rf "$build/unpacked"
     mkdir -p "$build/unpacked"
     (cd "$build/unpacked" && cmake -E tar xf "$archive") || return 1
@@ -109,8 +111,10 @@ pkg_config_host() {
     # shellcheck disable=SC2086 # the flags are words
     c++ -std=c++17 examples/host/main.cpp $flags -ldl -Wl,-rpath,"$prefix/lib" -o "$out" ||
         return 1
-    [[ $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --variable=module ZYLDevices) == \
-        "$prefix/lib/libZYLFileHandler.so" ]] || return 1
+    local module
+    module=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --variable=module ZYLDevices) ||
+        return 1
+    [[ $(realpath "$module") == "$prefix/lib/libZYLFileHandler.so" ]] || return 1
     (cd build/linux && "$out" CMakeCache.txt >/dev/null) || return 1
 }
 
