@@ -94,9 +94,12 @@ KString* ZYLFileHandler::CurrentDirectory() {
     KString* directory = NewPathString(current.Text());
     if (!directory)
         return nullptr;
-    // Appended whatever the last unit is: a drive root, which the platform writes with
-    // its separator, comes back with two.
-    *directory += L"/";
+    // On Windows appended whatever the last unit is: a drive root, which the platform
+    // writes with its separator, comes back with two. POSIX's root comes back as "/".
+    std::uint64_t length = directory->GetLen();
+    if (platform::AppendsSeparatorAfterSeparator() || length == 0 ||
+        (*directory)[length - 1] != L'/')
+        *directory += L"/";
     if (directory->Failed()) {
         delete directory;
         return nullptr;

@@ -41,9 +41,8 @@ KString* TempRoot(IFileHandler& installed) {
 // A path for a new activated directory under the temp root that names no entry yet, still
 // without its final "/"; empty and failed, or empty, when none is found.
 KString NewActivatedPath(const KString& root) {
-    std::srand(static_cast<unsigned>(zyl::platform::CalendarTimeSeconds()));
     int processId = zyl::platform::CurrentProcessId();
-    KString parent = root + L"\\zyl\\";
+    KString parent = root + zyl::platform::SweepRootFromTempRoot();
     for (int draw = 0; draw < kNameDraws; ++draw) {
         KString path = parent + std::rand() + processId;
         if (path.Failed())
@@ -63,6 +62,9 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
         delete mActivatedTempDir;
         mActivatedTempDir = nullptr;
 
+        // Seeded before the installed handler is asked for the temp root: a TempDirectory
+        // that draws numbers of its own draws from this activation's sequence.
+        std::srand(static_cast<unsigned>(zyl::platform::CalendarTimeSeconds()));
         KString* root = TempRoot(InstalledHandler(*this));
         if (!root)
             return nullptr;

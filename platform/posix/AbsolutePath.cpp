@@ -97,7 +97,7 @@ bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
         bytes[resolved++] = '/';
         bytes[resolved] = 0;
     }
-    return FromUtf8(bytes, resolved, out);
+    return FromSystemBytes(bytes, resolved, out);
 }
 
 } // namespace zyl::platform

@@ -35,7 +35,7 @@ bool ExecutablePath(WideText& out) noexcept {
             return false;
         ssize_t length = readlink("/proc/self/exe", buffer, size);
         if (length >= 0 && static_cast<std::size_t>(length) < size) {
-            bool ok = FromUtf8(buffer, static_cast<std::size_t>(length), out);
+            bool ok = FromSystemBytes(buffer, static_cast<std::size_t>(length), out);
             std::free(buffer);
             return ok;
         }
@@ -46,12 +46,16 @@ bool ExecutablePath(WideText& out) noexcept {
     return false;
 }
 
+bool AppendsSeparatorAfterSeparator() noexcept {
+    return false;
+}
+
 bool CurrentDirectory(WideText& out) noexcept {
     // glibc sizes the buffer itself when given none; it is the C runtime's to free.
     char* bytes = getcwd(nullptr, 0);
     if (!bytes)
         return false;
-    bool ok = FromUtf8(bytes, std::strlen(bytes), out);
+    bool ok = FromSystemBytes(bytes, std::strlen(bytes), out);
     std::free(bytes);
     return ok;
 }

@@ -33,7 +33,7 @@ public:
     }
     bool Set(int index, const wchar_t* text) {
         Utf8Text bytes;
-        if (!mValues || !ToUtf8(text, bytes))
+        if (!mValues || !ToSystemBytes(text, bytes))
             return false;
         mValues[index] = static_cast<char*>(std::malloc(bytes.Length() + 1));
         if (!mValues[index])

@@ -34,7 +34,7 @@ bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool)
     Utf8Text path;
     Utf8Text marker;
     if (mHeld >= 0 || !directory || !markerName || !posix::ToSystemPath(directory, path) ||
-        !ToUtf8(markerName, marker))
+        !posix::ToSystemPath(markerName, marker))
         return false;
     posix::ScopedDescriptor opened(
         open(path.Text(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

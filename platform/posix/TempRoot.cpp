@@ -16,7 +16,7 @@ namespace {
 bool AssignDirectory(const char* directory, WideText& out) {
     std::size_t length = std::strlen(directory);
     if (length > 0 && directory[length - 1] == '/')
-        return FromUtf8(directory, length, out);
+        return FromSystemBytes(directory, length, out);
     Utf8Text withSeparator;
     char* bytes = withSeparator.Resize(length + 1);
     if (!bytes)
@@ -24,7 +24,7 @@ bool AssignDirectory(const char* directory, WideText& out) {
     // Not ended by a zero: FromUtf8 takes the length.
     std::memcpy(bytes, directory, length); // NOLINT(bugprone-not-null-terminated-result)
     bytes[length] = '/';
-    return FromUtf8(bytes, length + 1, out);
+    return FromSystemBytes(bytes, length + 1, out);
 }
 
 // The user's own directory under the shared /tmp. It is made private, and it is trusted
@@ -42,7 +42,7 @@ bool PrivateTempDirectory(WideText& out) {
     if (lstat(directory, &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != getuid())
         return false;
     directory[length - 1] = '/';
-    return FromUtf8(directory, length, out);
+    return FromSystemBytes(directory, length, out);
 }
 
 } // namespace

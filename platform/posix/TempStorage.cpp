@@ -25,6 +25,10 @@ std::int64_t CalendarTimeSeconds() noexcept {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+const wchar_t* SweepRootFromTempRoot() noexcept {
+    return L"zyl/";
+}
+
 std::size_t TempFileDirectoryLimit() noexcept {
     return PATH_MAX - 14;
 }
@@ -56,7 +60,7 @@ bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& p
         return false;
     Utf8Text base;
     Utf8Text prefixBytes;
-    if (!posix::ToSystemPath(directory, base) || !ToUtf8(prefix, prefixBytes))
+    if (!posix::ToSystemPath(directory, base) || !posix::ToSystemPath(prefix, prefixBytes))
         return false;
     bool separated = directoryLength == 0 || directory[directoryLength - 1] == L'/' ||
                      directory[directoryLength - 1] == L'\\';

@@ -19,6 +19,10 @@ bool ExecutablePath(WideText& out) noexcept {
     return out.Assign(buffer);
 }
 
+bool AppendsSeparatorAfterSeparator() noexcept {
+    return true;
+}
+
 bool CurrentDirectory(WideText& out) noexcept {
     // The platform is told 260 units. It answers the length written, without the zero, or
     // the room that it would need when the directory does not fit; the buffer is unwritten

@@ -29,9 +29,16 @@ TEST_F(ActivationTest, FirstCallMakesTheDirectoryAndMarkerAndTheNextUsesThemAgai
     Sys::InstallFileHandler(&handler);
 
     std::wstring first = Take(handler.GetActivatedTempDir());
-    // The layout as built: temp root, "\zyl\", the random value and the process id run
-    // together, and the "/" that the stored path ends with.
+    // The layout as built: temp root, "\zyl\" on Windows and "zyl/" on POSIX (where a
+    // built path holds "/" alone, once between names), the random value and the process id
+    // run together, and the "/" that the stored path ends with.
+#ifdef _WIN32
     std::wstring parent = TempRoot() + L"\\zyl\\";
+#else
+    std::wstring parent = TempRoot() + L"zyl/";
+    EXPECT_EQ(first.find(L"//"), std::wstring::npos) << Show(first);
+    EXPECT_EQ(first.find(L'\\'), std::wstring::npos) << Show(first);
+#endif
     ASSERT_EQ(first.compare(0, parent.size(), parent), 0) << Show(first);
     ASSERT_EQ(first.back(), L'/');
     std::wstring name = LastStep(first);
@@ -147,6 +154,38 @@ TEST_F(ActivationTest, ANameThatAlreadyNamesAnEntryIsDrawnAgain) {
     EXPECT_TRUE(HasMarkerFile(directory));
     for (const std::wstring& name : planted)
         EXPECT_FALSE(fs::exists(SweepRoot() / name / L"wip")) << Show(name);
+}
+
+// A handler whose temp root costs one random draw, as one that picks among several would.
+class DrawingHandler : public ZYL::Devices::ZYLFileHandler {
+public:
+    KString* TempDirectory() override {
+        drawn = std::rand();
+        return ZYLFileHandler::TempDirectory();
+    }
+    int drawn = -1;
+};
+
+TEST_F(ActivationTest, TheGeneratorIsSeededBeforeTheTempRootIsAsked) {
+    DrawingHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::srand(1); // a sequence that the activation must not draw from
+    std::int64_t before = zyl::platform::CalendarTimeSeconds();
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    std::int64_t after = zyl::platform::CalendarTimeSeconds();
+
+    // The seed is the time of the activation: its sequence begins with what TempDirectory
+    // drew, and the directory's name takes the draw after it.
+    std::wstring processId = std::to_wstring(zyl::platform::CurrentProcessId());
+    bool seeded = false;
+    for (std::int64_t second = before; second <= after && !seeded; ++second) {
+        std::srand(static_cast<unsigned>(second));
+        if (std::rand() != handler.drawn)
+            continue;
+        seeded = true;
+        EXPECT_EQ(LastStep(directory), std::to_wstring(std::rand()) + processId);
+    }
+    EXPECT_TRUE(seeded) << "TempDirectory drew " << handler.drawn << " from an earlier sequence";
 }
 
 TEST_F(ActivationTest, WithoutATempRootNoPathIsBuilt) {

@@ -2,9 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "support/SystemNames.h"
 #include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/FileTimes.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zyltest {
 namespace {
@@ -70,6 +74,46 @@ TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
     EXPECT_TRUE(fs::is_regular_file(FsPath(ownFile.ToChars())));
     EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory + L"wip")));
     std::fclose(heldMarker);
+}
+
+// Names that the file system holds come back from the listing as texts that name them: an
+// abandoned directory goes whatever its name and the names in it, a live one stays whole,
+// and a name that reads like a way out ("..\S", "\..") leads nowhere outside.
+TEST_F(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
+    ZYLFileHandler own;
+    Sys::InstallFileHandler(&own);
+    std::wstring ownDirectory = Take(own.GetActivatedTempDir());
+    const std::vector<const SystemName*> names = NamesThisPlatformHolds();
+    for (const SystemName* name : names)
+        std::ofstream(FsPath(ownDirectory) / NativeName(*name)) << "live";
+    Backdate(FsPath(ownDirectory));
+    fs::path sentinel = FsPath(TempRoot()) / "S" / "f1";
+    fs::create_directories(sentinel.parent_path());
+    std::ofstream(sentinel) << "sentinel";
+
+    std::int64_t past = zyl::platform::CalendarTimeSeconds() - 3600;
+    for (const SystemName* name : names) {
+        fs::path directory = SweepRoot() / NativeName(*name);
+        fs::create_directories(directory / "sub");
+        for (const SystemName* inner : names) {
+            std::ofstream(directory / NativeName(*inner)) << "abandoned";
+            std::ofstream(directory / "sub" / NativeName(*inner)) << "abandoned";
+        }
+        // Backdated by its listed text, the one name for it that every platform takes.
+        std::wstring text = TempRoot() + L"zyl/" + name->text;
+        EXPECT_TRUE(zyl::platform::SetLastWriteTime(text.c_str(), past)) << name->label;
+    }
+
+    own.ClearTempDirectory();
+
+    for (const SystemName* name : names) {
+        EXPECT_FALSE(fs::exists(SweepRoot() / NativeName(*name))) << name->label;
+        EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory) / NativeName(*name))) << name->label;
+    }
+    EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory + L"wip")));
+    std::ifstream kept(sentinel);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "sentinel");
 }
 
 TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {

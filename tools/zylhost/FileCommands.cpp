@@ -21,7 +21,7 @@ struct KStringRelease {
 using OwnedKString = std::unique_ptr<KString, KStringRelease>;
 
 std::string Text(const KString& text) {
-    return Narrow(text.ToChars());
+    return Shown(text.ToChars());
 }
 
 // Prints one well-known directory; false when the handler had none.
@@ -68,7 +68,7 @@ int RunList(Context& context, const Arguments& arguments) {
         return kNotDone;
     KString path(directory->c_str());
     if (!handler->IsDirectory(&path)) {
-        std::printf("ls: %s is not a directory\n", Narrow(*directory).c_str());
+        std::printf("ls: %s is not a directory\n", Shown(*directory).c_str());
         return kNotDone;
     }
     // Subdirectories first, marked with a final "/", then the other entries, each group
@@ -95,7 +95,7 @@ int RunMakeDirectory(Context& context, const Arguments& arguments) {
     if (!handler)
         return kNotDone;
     KString path(arguments[0].c_str());
-    std::string shown = Narrow(arguments[0]);
+    std::string shown = Shown(arguments[0]);
     bool existed = handler->IsDirectory(&path);
     if (!handler->MakeDirectory(&path)) {
         std::printf("mkdir: cannot make %s (a parent that cannot be made, or no access)\n",
@@ -118,7 +118,7 @@ int RunRemoveTree(Context& context, const Arguments& arguments) {
     IFileHandler* handler = context.Handler();
     if (!handler)
         return kNotDone;
-    std::string shown = Narrow(arguments[0]);
+    std::string shown = Shown(arguments[0]);
     if (!handler->DeleteDirectory(KString(arguments[0].c_str()))) {
         std::printf("rmtree: %s was not removed (no directory there, or something in it "
                     "could not be deleted and stays)\n",
@@ -135,7 +135,7 @@ int RunRemove(Context& context, const Arguments& arguments) {
     IFileHandler* handler = context.Handler();
     if (!handler)
         return kNotDone;
-    std::string shown = Narrow(arguments[0]);
+    std::string shown = Shown(arguments[0]);
     if (!handler->DelFile(KString(arguments[0].c_str()))) {
         std::printf("rm: cannot delete %s (no file there, a directory, or no access)\n",
                     shown.c_str());
@@ -151,7 +151,7 @@ int RunCopy(Context& context, const Arguments& arguments) {
     IFileHandler* handler = context.Handler();
     if (!handler)
         return kNotDone;
-    std::string from = Narrow(arguments[0]), to = Narrow(arguments[1]);
+    std::string from = Shown(arguments[0]), to = Shown(arguments[1]);
     if (!handler->DoFileCopy(KString(arguments[0].c_str()), KString(arguments[1].c_str()))) {
         std::printf("cp: cannot copy %s to %s (no file to read, or a target that cannot be "
                     "written)\n",

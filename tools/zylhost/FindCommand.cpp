@@ -51,7 +51,7 @@ class PrintingObserver : public IFindFileObserver {
 public:
     void Tried(FindFileStage stage, const KString& candidate, bool exists) override {
         std::printf("%-8s %-7s %s\n", StageWord(stage), exists ? "found" : "missing",
-                    Narrow(candidate.ToChars()).c_str());
+                    Shown(candidate.ToChars()).c_str());
     }
 };
 
@@ -174,7 +174,7 @@ int RunFind(Context& context, const Arguments& arguments) {
                              : handler->FindFile(&name, request.flags);
     if (!found)
         return kNotDone;
-    std::printf("%s\n", Narrow(found->ToChars()).c_str());
+    std::printf("%s\n", Shown(found->ToChars()).c_str());
     delete found;
     return kDone;
 }

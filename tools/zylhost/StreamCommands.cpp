@@ -76,10 +76,10 @@ int RunStreamOpen(Context& context, const Arguments& arguments) {
     }
     std::uint32_t size = stream->Size();
     if (size == kNoFile) {
-        std::printf("open: no file could be opened at %s\n", Narrow(arguments[0]).c_str());
+        std::printf("open: no file could be opened at %s\n", Shown(arguments[0]).c_str());
         return kNotDone;
     }
-    std::printf("opened %s (%s, %lu bytes)\n", Narrow(arguments[0]).c_str(),
+    std::printf("opened %s (%s, %lu bytes)\n", Shown(arguments[0]).c_str(),
                 keep ? "kept" : "temporary, deleted on close", static_cast<unsigned long>(size));
     return kDone;
 }

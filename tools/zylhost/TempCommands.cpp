@@ -16,7 +16,7 @@ using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
 
 std::string Text(const KString& text) {
-    return Narrow(text.ToChars());
+    return Shown(text.ToChars());
 }
 
 // Takes a string that the handler handed out, gives its text and releases it.
@@ -102,7 +102,7 @@ int RunRegister(Context& context, const Arguments& arguments) {
     if (!handler)
         return kNotDone;
     handler->RegisterTempFile(KString(arguments[0].c_str()));
-    std::printf("registered %s (deleted at clear)\n", Narrow(arguments[0]).c_str());
+    std::printf("registered %s (deleted at clear)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 
@@ -113,7 +113,7 @@ int RunUnregister(Context& context, const Arguments& arguments) {
     if (!handler)
         return kNotDone;
     handler->UnregisterTempFile(KString(arguments[0].c_str()));
-    std::printf("unregistered %s (the file stays)\n", Narrow(arguments[0]).c_str());
+    std::printf("unregistered %s (the file stays)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 

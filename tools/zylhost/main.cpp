@@ -14,13 +14,45 @@ namespace zylhost {
 
 std::string Narrow(const std::wstring& text) {
     zyl::platform::Utf8Text bytes;
-    return zyl::platform::ToUtf8(text.c_str(), bytes) ? std::string(bytes.Text()) : std::string();
+    if (zyl::platform::ToTerminalBytes(text.c_str(), bytes) ||
+        zyl::platform::ToUtf8(text.c_str(), bytes))
+        return std::string(bytes.Text(), bytes.Length());
+    return std::string();
 }
 
 std::wstring Widen(const std::string& text) {
     zyl::platform::WideText units;
-    return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
-                                                                    : std::wstring();
+    return zyl::platform::FromTerminalBytes(text.data(), text.size(), units)
+               ? std::wstring(units.Text(), units.Length())
+               : std::wstring();
+}
+
+std::string Shown(const std::wstring& text) {
+    std::string shown;
+    for (char byte : Narrow(text)) {
+        auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value != 0x7F) {
+            shown += byte;
+            continue;
+        }
+        switch (byte) {
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
+            shown += escaped;
+        }
+        }
+    }
+    return shown;
 }
 
 const std::vector<Command>& AllCommands() {

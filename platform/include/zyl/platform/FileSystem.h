@@ -27,6 +27,11 @@ bool ExecutablePath(WideText& out) noexcept;
 // on Windows, does not fit into 260 units.
 bool CurrentDirectory(WideText& out) noexcept;
 
+// Whether the module's final "/" after a directory goes on even where the directory ends
+// with a separator already. Win32: yes, so a drive root's current directory comes back as
+// "C://", as hosts there know it. POSIX: no; a path built there never holds two in a row.
+bool AppendsSeparatorAfterSeparator() noexcept;
+
 // The user's temporary directory, ending with a separator. Windows: the system's answer,
 // false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory;
 // otherwise /tmp/zyl-<uid>/, made private when missing and used only when it is a real
