@@ -17,7 +17,7 @@ using ZYL::Objects::ListOfStrings;
 // Conventions of every operation: none throws; a failure shows only in the result. A
 // returned KString* is a new string on the host heap that the caller deletes (`delete p`),
 // null meaning "no result"; a returned const KString& stays the handler's. Paths in may use
-// "/" and "\" alike. Directories the handler builds use "/" and end with "/". One thread at a
+// "/" and "\" alike. Directories the handler builds end with "/". One thread at a
 // time per handler. docs/reference.md has the same entries with their platform differences.
 //
 // The registered handler (ZYLInitialize) belongs to the class factory: hosts never delete
@@ -44,7 +44,8 @@ public:
     // marker "wip"), unless it was written in the last 10 seconds. Files, links and other
     // users' directories (POSIX) stay. Reports nothing.
     virtual void ClearTempDirectory() = 0;
-    // The process's current directory with "/" appended (a root gives "C://" or "//").
+    // The process's current directory, ending in "/" (Windows appends it whatever the last
+    // unit is, so a drive root gives "C://"; POSIX's root stays "/").
     // Null when memory runs out or the system cannot tell it.
     virtual KString* CurrentDirectory() = 0;
     // True when path names an existing directory (POSIX: a link to one too); false for
@@ -97,8 +98,9 @@ public:
     // directory's subdirectories, "." and ".." among them (directories true), or of its
     // other entries (false), in the file system's order. Nothing when it cannot be listed.
     virtual void FindFiles(const KString& directory, ListOfStrings& names, bool directories) = 0;
-    // This handler's own temporary directory, "<temp root>\zyl\<number>/" with its separators
-    // as built, made on first use (or when it vanished) and marked live by its open "wip".
+    // This handler's own temporary directory, "<temp root>zyl/<number>/" (Windows:
+    // "<temp root>\zyl\<number>/", the same directory), made on first use or when it has
+    // vanished, and marked live by its open "wip".
     // Null when memory runs out or no directory name could be had.
     virtual KString* GetActivatedTempDir() = 0;
     // Remembers the file (by its absolute, normalised path; once) to be deleted at Clear or
