@@ -29,6 +29,8 @@ void ZYLFileHandler::ResetEncodings() {
 }
 
 ZYLFileHandler& ZYLFileHandler::operator=(const ZYLFileHandler& other) {
+    if (this == &other)
+        return *this;
     IFileHandler::operator=(other);
     mFragmentLibraryPath = other.mFragmentLibraryPath;
     mShaderPaths = other.mShaderPaths;
