@@ -22,7 +22,8 @@ bool EncodedSearchPaths::Append(const KString& entry) noexcept {
         if (!texts)
             return false;
         if (mCount)
-            std::memcpy(texts, mTexts, sizeof(*texts) * static_cast<std::size_t>(mCount));
+            std::memcpy(texts, mTexts,
+                        sizeof(zyl::platform::SearchText*) * static_cast<std::size_t>(mCount));
         delete[] mTexts;
         mTexts = texts;
         mCapacity = capacity;
@@ -52,7 +53,8 @@ void EncodedSearchPaths::Removed(const ListOfStrings& list, int index) noexcept 
     if (mInStep && index >= 0 && index < mCount && list.mCount == mCount - 1) {
         delete mTexts[index];
         std::memmove(mTexts + index, mTexts + index + 1,
-                     sizeof(*mTexts) * static_cast<std::size_t>(mCount - index - 1));
+                     sizeof(zyl::platform::SearchText*) *
+                         static_cast<std::size_t>(mCount - index - 1));
         --mCount;
     }
     if (list.mCount != mCount)
