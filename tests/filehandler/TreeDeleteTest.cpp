@@ -217,12 +217,15 @@ TEST_F(TreeDeleteTest, DeepLongAndLimitedTreesGoInsideAnOverlayMount) {
                         merged.string() + " 2>/dev/null";
     if (std::system(mount.c_str()) != 0)
         GTEST_SKIP() << "cannot mount an overlay here (needs root and overlay support)";
+    // Unmounted however the test ends, before the scratch directory goes.
+    struct Unmount {
+        std::string command;
+        ~Unmount() { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+    } unmount{"umount " + merged.string()};
     ZYLFileHandler handler;
     EXPECT_TRUE(handler.DeleteDirectory(KString((merged / "tree").generic_wstring().c_str())));
     EXPECT_FALSE(fs::exists(merged / "tree"));
     RunTable(merged);
-    std::string unmount = "umount " + merged.string();
-    EXPECT_EQ(std::system(unmount.c_str()), 0);
 }
 
 TEST_F(TreeDeleteTest, DotAndDotDotAsTheLastComponentAreRefused) {
@@ -302,6 +305,21 @@ TEST_F(TreeDeleteTest, ReadOnlyFilesAndDirectoriesGo) {
     EXPECT_EQ(ReadFile(L"beside"), "kept");
 }
 
+// The subdirectory that the race swaps, and the sentinel it is swapped for: the same names
+// in both, so that a walk that re-reads a path below the swapped directory would find its
+// next entry in the sentinel.
+constexpr int kMirrorFiles = 4 * 25 + 4;
+
+void MakeMirror(const fs::path& top) {
+    for (int i = 0; i < 4; ++i) {
+        fs::path level = top / ("d" + std::to_string(i));
+        fs::create_directories(level);
+        for (int j = 0; j < 25; ++j)
+            Write(level / ("f" + std::to_string(j)));
+        Write(top / ("f" + std::to_string(i)));
+    }
+}
+
 // An attacker thread swaps a subdirectory of the tree for a link to a sentinel directory
 // and back, again and again, while DeleteDirectory runs. A walk that re-reads a path would,
 // sooner or later, delete through the link; no sentinel file may ever go.
@@ -309,7 +327,7 @@ TEST_F(TreeDeleteTest, ADirectorySwappedForALinkMidWalkNeverLeadsOutside) {
     if (zyltest::RunningUnderWine())
         GTEST_SKIP() << "wine deletes a link's target where Windows deletes the link";
     fs::path sentinel = Path(L"sentinel");
-    MakeSentinel(sentinel);
+    MakeMirror(sentinel);
     std::string why;
     if (!zyltest::MakeLink(At(L"sentinel"), At(L"probe"), true, &why))
         GTEST_SKIP() << "cannot make a link here: " << why;
@@ -318,19 +336,14 @@ TEST_F(TreeDeleteTest, ADirectorySwappedForALinkMidWalkNeverLeadsOutside) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::mt19937 random(12345);
     int rounds = 0;
+    int handles = zyl::platform::OpenHandleCount();
     for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
         fs::path tree = Path(L"tree");
         fs::path sub = tree / "sub";
         fs::path moved = tree / "moved";
-        for (int i = 0; i < 4; ++i) {
-            fs::path level = sub / ("d" + std::to_string(i));
-            fs::create_directories(level);
-            for (int j = 0; j < 25; ++j)
-                Write(level / ("f" + std::to_string(j)));
-            Write(sub / ("f" + std::to_string(i)));
-        }
+        MakeMirror(sub);
         std::atomic<bool> stop{false};
-        int wait = static_cast<int>(random() % 200);
+        int wait = static_cast<int>(random() % 100);
         std::thread attacker([&] {
             std::this_thread::sleep_for(std::chrono::microseconds(wait));
             while (!stop) {
@@ -350,12 +363,13 @@ TEST_F(TreeDeleteTest, ADirectorySwappedForALinkMidWalkNeverLeadsOutside) {
         handler.DeleteDirectory(KString(tree.generic_wstring().c_str()));
         stop = true;
         attacker.join();
-        ASSERT_EQ(SentinelFiles(sentinel), kSentinelFiles) << "round " << rounds;
+        ASSERT_EQ(SentinelFiles(sentinel), kMirrorFiles) << "round " << rounds;
         std::error_code error;
         fs::remove(sub, error); // a link left by the attacker goes as a link
         fs::remove_all(tree, error);
     }
     EXPECT_GT(rounds, 0);
+    EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
 }
 
 } // namespace
