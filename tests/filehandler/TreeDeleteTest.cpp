@@ -16,6 +16,7 @@
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
 #include "support/Scratch.h"
+#include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
 
 namespace {
@@ -178,18 +179,23 @@ protected:
     }
 
     void RunTable(const fs::path& base) {
-        // A name of 200 units: 25 levels pass PATH_MAX (4096) and Windows' 260 many times.
+        // A name of 200 units: 25 levels pass PATH_MAX (4096). Wine keeps a Windows path as
+        // a Linux one, within PATH_MAX, so there 10 levels pass Windows' 260 many times.
         const std::string longName(200, 'n');
-        // The Windows walk goes by full paths, each looked up from the drive on: a chain
-        // costs time squared in its depth there, and the path limit of 32,767 units bounds
-        // it anyway.
-        const int deep = kWindows ? 2000 : 10000;
+        const int longLevels = kWindows ? 10 : 25;
+        // The Windows walk goes by full paths, and wine looks each one up from the drive on,
+        // a directory at a time: a chain costs time squared in its depth there. A few
+        // hundred levels still pass Windows' 260 units many times over.
+        const int deep = kWindows ? 300 : 10000;
+        const int onSmallStack = kWindows ? 300 : 2000;
         const TreeCase rows[] = {
             {"a chain deeper than any recursion", deep, "d", Runner::Plain, false},
             {"the same under a limit of 256 open files", deep, "d", Runner::LowFileLimit, false},
-            {"a chain from a thread with a 256 KiB stack", 2000, "d", Runner::SmallStack, false},
-            {"paths past the system's path limit", 25, longName, Runner::Plain, false},
-            {"paths past the path limit, by a derived handler", 25, longName, Runner::Plain, true},
+            {"a chain from a thread with a 256 KiB stack", onSmallStack, "d", Runner::SmallStack,
+             false},
+            {"paths past the system's path limit", longLevels, longName, Runner::Plain, false},
+            {"paths past the path limit, by a derived handler", longLevels, longName, Runner::Plain,
+             true},
             {"a chain by a derived handler", 100, "d", Runner::Plain, true},
         };
         for (const TreeCase& row : rows)
@@ -297,9 +303,16 @@ TEST_F(TreeDeleteTest, ReadOnlyFilesAndDirectoriesGo) {
     fs::permissions(Path(L"tree/sealed/inner"), readOnly);
     // On POSIX a directory without write permission keeps its entries from its owner, as
     // rm finds: only Windows, where the attribute guards the directory alone, marks it.
+    // (Wine keeps no read-only attribute on a directory; the row shows it on Windows only.)
     if (kWindows)
         fs::permissions(Path(L"tree/sealed"), readOnly);
     ZYLFileHandler handler;
+    if (kWindows) {
+        // The attribute took, and a plain delete refuses the file: the walk does more.
+        constexpr std::uint32_t kReadOnly = 0x1;
+        EXPECT_TRUE(zyl::platform::GetAttributes(At(L"tree/locked").c_str()) & kReadOnly);
+        EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+    }
     EXPECT_TRUE(handler.DeleteDirectory(KAt(L"tree")));
     EXPECT_FALSE(Exists(L"tree"));
     EXPECT_EQ(ReadFile(L"beside"), "kept");
