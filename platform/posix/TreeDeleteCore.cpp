@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,81 @@ namespace {
 constexpr std::size_t kOpenLimit = 16;
 
 constexpr int kEntryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The files of the directory being listed, unlinked a batch at a time. A large directory's
+// batch goes in the order of inode numbers, as rm's walk does: the inode table is then
+// written from one end to the other instead of at random, which on ext4 saves a fifth of
+// the time for a million files. (The listing's inode number serves only as an order here,
+// never to know an entry again: it is not the one that stat gives on every file system.)
+class FileBatch {
+public:
+    FileBatch() = default;
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch() {
+        std::free(mEntries);
+        std::free(mNames);
+    }
+
+    // Unlinks the file now when it cannot be noted, and the whole batch when it is full.
+    void Add(int directory, ino_t inode, const char* name) {
+        std::size_t length = std::strlen(name) + 1;
+        if (!Reserve(length)) {
+            unlinkat(directory, name, 0);
+            return;
+        }
+        std::memcpy(mNames + mUsed, name, length);
+        mEntries[mCount++] = Entry{inode, mUsed};
+        mUsed += length;
+        if (mCount == kLimit)
+            UnlinkAll(directory);
+    }
+
+    void UnlinkAll(int directory) {
+        if (mCount > kSortFrom)
+            std::sort(mEntries, mEntries + mCount,
+                      [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+        // A result is not examined: what stays makes the directory's removal fail.
+        for (std::size_t i = 0; i < mCount; ++i)
+            unlinkat(directory, mNames + mEntries[i].offset, 0);
+        mCount = 0;
+        mUsed = 0;
+    }
+
+private:
+    struct Entry {
+        ino_t inode;
+        std::size_t offset;
+    };
+    // At most this many files are noted before they go; past this many they go sorted.
+    static constexpr std::size_t kLimit = 100000;
+    static constexpr std::size_t kSortFrom = 10000;
+
+    bool Reserve(std::size_t length) {
+        if (!mEntries) {
+            mEntries = static_cast<Entry*>(std::malloc(kLimit * sizeof(Entry)));
+            if (!mEntries)
+                return false;
+        }
+        if (mUsed + length > mRoom) {
+            std::size_t grown = mRoom ? mRoom * 2 : 4096;
+            while (grown < mUsed + length)
+                grown *= 2;
+            auto* larger = static_cast<char*>(std::realloc(mNames, grown));
+            if (!larger)
+                return false;
+            mNames = larger;
+            mRoom = grown;
+        }
+        return true;
+    }
+
+    Entry* mEntries = nullptr;
+    std::size_t mCount = 0;
+    char* mNames = nullptr;
+    std::size_t mUsed = 0;
+    std::size_t mRoom = 0;
+};
 
 // One directory of the walk. Plain data: the array of frames moves when it grows.
 struct Frame {
@@ -93,7 +169,7 @@ private:
         return true;
     }
 
-    // Lists the directory once: other entries are unlinked as they come, subdirectories
+    // Lists the directory once: other entries are unlinked a batch at a time, subdirectories
     // noted for later. Unlinking while listing is safe: a listing may or may not yield an
     // entry removed meanwhile, and it yields every other entry once.
     void List(Frame& frame) {
@@ -116,8 +192,9 @@ private:
             if (directory)
                 frame.subdirectories.Add(name);
             else
-                unlinkat(frame.fd, name, 0);
+                mFiles.Add(frame.fd, entry->d_ino, name);
         }
+        mFiles.UnlinkAll(frame.fd);
     }
 
     // Opens a noted subdirectory of the top frame and makes it the top.
@@ -205,6 +282,7 @@ private:
     std::size_t mOpen = 0;      // frames holding a descriptor
     std::size_t mFirstOpen = 0; // the shallowest of them
     bool mRemoved = false;
+    FileBatch mFiles;
 };
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "zyl/platform/TreeDelete.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -19,6 +18,7 @@
 
 #include "Handles.h"
 #include "LongPath.h"
+#include "RelativeFiles.h"
 #include "common/NameList.h"
 
 namespace zyl::platform {
@@ -28,8 +28,6 @@ namespace {
 constexpr std::size_t kNameUnits = 256;
 // What one listing call fills; many entries at a time.
 constexpr DWORD kListingBytes = 64 * 1024;
-
-constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
@@ -41,64 +39,6 @@ bool IsDirectory(DWORD attributes) {
 
 bool IsLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Opens the entry name inside directory as itself, a reparse point included; for a
-// directory, with the right to list it. INVALID_HANDLE_VALUE when it cannot be opened.
-HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) {
-    UNICODE_STRING text;
-    std::size_t length = std::wcslen(name);
-    text.Buffer = const_cast<wchar_t*>(name);
-    text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES object;
-    InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, directory, nullptr);
-    IO_STATUS_BLOCK status;
-    HANDLE opened = nullptr;
-    ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
-                         (listing ? FILE_LIST_DIRECTORY : 0);
-    ULONG options = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
-                    (listing ? FILE_DIRECTORY_FILE : 0);
-    if (!NT_SUCCESS(NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll,
-                                 FILE_OPEN, options, nullptr, 0)))
-        return INVALID_HANDLE_VALUE;
-    return opened;
-}
-
-DWORD AttributesOf(HANDLE entry) {
-    FILE_BASIC_INFO basic{};
-    return GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic)
-               ? basic.FileAttributes
-               : INVALID_FILE_ATTRIBUTES;
-}
-
-bool SetAttributes(HANDLE entry, DWORD attributes) {
-    FILE_BASIC_INFO basic{}; // times of zero stay as they are
-    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
-}
-
-// Marks the entry for deletion when its handle closes, clearing a read-only attribute that
-// refuses it (a checkout marks its files so), and putting it back when the entry still
-// cannot go. A directory that is not empty refuses.
-bool MarkForDeletion(HANDLE entry) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
-        return true;
-    DWORD attributes = AttributesOf(entry);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
-        !SetAttributes(entry, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
-        return false;
-    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
-        return true;
-    SetAttributes(entry, attributes);
-    return false;
-}
-
-// Deletes the entry name inside directory that is no directory to enter (a file, a link).
-bool DeleteLeaf(HANDLE directory, const wchar_t* name) {
-    win32::ScopedFileHandle entry(OpenRelative(directory, name, false));
-    return entry.IsValid() && MarkForDeletion(entry.Get());
 }
 
 // One directory of the walk. Plain data: the array of frames moves when it grows.
@@ -139,7 +79,7 @@ public:
                 continue;
             }
             Frame done = mFrames[--mCount];
-            bool marked = MarkForDeletion(done.directory);
+            bool marked = win32::MarkForDeletion(done.directory);
             CloseHandle(done.directory); // the directory goes as its handle closes
             done.subdirectories.Release();
             if (mCount == 0)
@@ -165,13 +105,13 @@ private:
     // Opens a noted subdirectory; one swapped for a link or a file meanwhile is deleted as
     // itself and never entered.
     void Enter(HANDLE parent, const wchar_t* name) {
-        HANDLE directory = OpenRelative(parent, name, true);
+        HANDLE directory = win32::OpenRelative(parent, name, true);
         if (directory == INVALID_HANDLE_VALUE) {
-            DeleteLeaf(parent, name); // a file now, which a directory open refuses
+            win32::DeleteLeaf(parent, name); // a file now, which a directory open refuses
             return;
         }
-        if (IsLink(AttributesOf(directory))) {
-            MarkForDeletion(directory);
+        if (IsLink(win32::AttributesOf(directory))) {
+            win32::MarkForDeletion(directory);
             CloseHandle(directory);
             return;
         }
@@ -202,7 +142,7 @@ private:
                     else if (IsDirectory(attributes) && !IsLink(attributes))
                         frame.subdirectories.Add(name);
                     else
-                        DeleteLeaf(frame.directory, name);
+                        win32::DeleteLeaf(frame.directory, name);
                 }
                 if (entry->NextEntryOffset == 0)
                     break;
@@ -220,22 +160,16 @@ private:
 // Deletes the entry name inside directory: a directory with everything below it, anything
 // else (a reparse point among them) as itself.
 bool DeleteEntryIn(HANDLE directory, const wchar_t* name) {
-    HANDLE entry = OpenRelative(directory, name, true);
+    HANDLE entry = win32::OpenRelative(directory, name, true);
     if (entry == INVALID_HANDLE_VALUE)
-        return DeleteLeaf(directory, name);
-    if (IsLink(AttributesOf(entry))) {
-        bool marked = MarkForDeletion(entry);
+        return win32::DeleteLeaf(directory, name);
+    if (IsLink(win32::AttributesOf(entry))) {
+        bool marked = win32::MarkForDeletion(entry);
         CloseHandle(entry);
         return marked;
     }
     Walk walk;
     return walk.Run(entry);
-}
-
-// Opens the directory at a long path (links on the way followed: they are the caller's).
-HANDLE OpenDirectoryAt(const wchar_t* path) {
-    return CreateFileW(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 } // namespace
@@ -249,8 +183,8 @@ bool OpenDirectory::Open(const wchar_t* path) noexcept {
     win32::LongPath full;
     if (!path || !full.SetTree(path))
         return false;
-    win32::ScopedFileHandle directory(OpenDirectoryAt(full.Text()));
-    if (!directory.IsValid() || !IsDirectory(AttributesOf(directory.Get())))
+    win32::ScopedFileHandle directory(win32::OpenDirectoryAt(full.Text()));
+    if (!directory.IsValid() || !IsDirectory(win32::AttributesOf(directory.Get())))
         return false;
     void* memory = std::malloc(sizeof(State));
     if (!memory)
@@ -275,31 +209,15 @@ bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept 
 }
 
 bool DeleteTree(const wchar_t* path) noexcept {
-    win32::LongPath tree;
-    if (!tree.SetTree(path))
+    win32::TreeRoot root;
+    if (!root.Open(path))
         return false;
-    // The holding directory, and the tree's name in it. A drive's root directory needs
-    // its separator ("\\?\C:" alone names the volume).
-    std::size_t length = tree.Length();
-    const wchar_t* text = tree.Text();
-    std::size_t slash = length;
-    while (slash > 0 && text[slash - 1] != L'\\')
-        --slash;
-    win32::LongPath holder;
-    if (slash < 2 || !holder.Assign(tree))
-        return false;
-    holder.Truncate(text[slash - 2] == L':' ? slash : slash - 1);
-    win32::ScopedFileHandle parent(OpenDirectoryAt(holder.Text()));
-    if (!parent.IsValid())
-        return false;
-    const wchar_t* name = text + slash;
-
-    HANDLE entry = OpenRelative(parent.Get(), name, true);
+    HANDLE entry = win32::OpenRelative(root.Parent(), root.Name(), true);
     if (entry == INVALID_HANDLE_VALUE)
         return false; // nothing there, or a file: no directory to delete
-    if (IsLink(AttributesOf(entry))) {
+    if (IsLink(win32::AttributesOf(entry))) {
         // The tree to delete is the link alone: what it points to lies outside.
-        bool marked = MarkForDeletion(entry);
+        bool marked = win32::MarkForDeletion(entry);
         CloseHandle(entry);
         return marked;
     }
@@ -308,7 +226,7 @@ bool DeleteTree(const wchar_t* path) noexcept {
         return false;
     // Marked and closed; gone unless another program holds it open, which keeps a deleted
     // directory's name until its last handle closes.
-    return GetFileAttributesW(tree.Text()) == INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(root.Path()) == INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace zyl::platform
