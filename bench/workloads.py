@@ -168,7 +168,9 @@ def all_workloads(driver, work, scale):
         Side("rm -rf", ["rm", "-rf", big]),
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=big_gone,
-        note="The files are unlinked as the listing yields them; nothing per file is kept."))
+        note="The files are unlinked in batches of up to 100,000 in the order of their inode "
+             "numbers, as rm -rf does, so that the inode table is written from one end to the "
+             "other."))
 
     # Listing one large directory.
     files, subdirs = _scaled(180_000, scale), _scaled(20_000, scale)

@@ -112,38 +112,11 @@ bool LongPath::Assign(const LongPath& other) noexcept {
     return true;
 }
 
-bool LongPath::Push(const wchar_t* name) noexcept {
-    std::size_t nameLength = std::wcslen(name);
-    if (!Reserve(mLength + 1 + nameLength))
-        return false;
-    mUnits[mLength] = L'\\';
-    std::wmemcpy(mUnits + mLength + 1, name, nameLength + 1);
-    mLength += 1 + nameLength;
-    return true;
-}
-
 void LongPath::Truncate(std::size_t length) noexcept {
     if (mUnits && length < mLength) {
         mUnits[length] = 0;
         mLength = length;
     }
-}
-
-bool RemoveEntry(const wchar_t* path, bool directory) noexcept {
-    auto remove = [&] { return directory ? RemoveDirectoryW(path) : DeleteFileW(path); };
-    if (remove())
-        return true;
-    if (GetLastError() != ERROR_ACCESS_DENIED)
-        return false;
-    // A checkout marks its files read-only; the tree is deleted all the same.
-    DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
-        !SetFileAttributesW(path, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
-        return false;
-    if (remove())
-        return true;
-    SetFileAttributesW(path, attributes);
-    return false;
 }
 
 } // namespace zyl::platform::win32

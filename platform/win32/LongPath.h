@@ -6,8 +6,7 @@ namespace zyl::platform::win32 {
 
 // A full path in the "\\?\" form, which every file call takes at any length up to the
 // system's 32,767 units and reads literally (no "." or ".." is resolved, no final dot or
-// space dropped), with "\" as its only separator. It grows and shrinks at its end as a walk
-// enters and leaves directories. Its memory is the C runtime's.
+// space dropped), with "\" as its only separator. Its memory is the C runtime's.
 class LongPath {
 public:
     LongPath() noexcept = default;
@@ -22,8 +21,6 @@ public:
     bool SetTree(const wchar_t* path) noexcept;
     // Copies another long path.
     bool Assign(const LongPath& other) noexcept;
-    // Appends a separator and one name; false when memory runs out, the path unchanged.
-    bool Push(const wchar_t* name) noexcept;
     // Cuts the path back to a length that Length gave before.
     void Truncate(std::size_t length) noexcept;
 
@@ -37,10 +34,5 @@ private:
     std::size_t mLength = 0;
     std::size_t mRoom = 0;
 };
-
-// Deletes a file, or removes an empty directory (a directory link as itself), clearing a
-// read-only attribute that stands in the way. When the entry still stays, its attribute is
-// put back as it was.
-bool RemoveEntry(const wchar_t* path, bool directory) noexcept;
 
 } // namespace zyl::platform::win32
