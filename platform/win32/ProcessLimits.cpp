@@ -8,7 +8,11 @@ namespace zyl::platform {
 
 int OpenHandleCount() noexcept {
     DWORD count = 0;
-    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+    // A running process always holds handles: a count of none means that the system keeps
+    // no count (wine answers so).
+    if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0)
+        return -1;
+    return static_cast<int>(count);
 }
 
 ScopedOpenFileLimit::~ScopedOpenFileLimit() = default;

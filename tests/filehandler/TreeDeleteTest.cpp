@@ -168,7 +168,10 @@ protected:
         EXPECT_TRUE(task.removed);
         EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
         EXPECT_EQ(SentinelFiles(sentinel), kSentinelFiles);
-        EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
+        if (handles >= 0)
+            EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
+        else
+            std::cout << row.label << ": no count of open handles here; not compared\n";
         if (row.derived) {
             EXPECT_EQ(passing.directories, row.depth);
             EXPECT_EQ(passing.files, row.depth);
