@@ -77,14 +77,20 @@ private:
     static constexpr std::size_t kLimit = 100000;
     static constexpr std::size_t kSortFrom = 10000;
 
+    // Both blocks grow as a directory needs them, so a small tree costs little memory.
     bool Reserve(std::size_t length) {
-        if (!mEntries) {
-            mEntries = static_cast<Entry*>(std::malloc(kLimit * sizeof(Entry)));
-            if (!mEntries)
+        if (mCount == mEntryRoom) {
+            std::size_t grown = mEntryRoom ? mEntryRoom * 2 : 64;
+            if (grown > kLimit)
+                grown = kLimit;
+            auto* larger = static_cast<Entry*>(std::realloc(mEntries, grown * sizeof(Entry)));
+            if (!larger)
                 return false;
+            mEntries = larger;
+            mEntryRoom = grown;
         }
         if (mUsed + length > mRoom) {
-            std::size_t grown = mRoom ? mRoom * 2 : 4096;
+            std::size_t grown = mRoom ? mRoom * 2 : 1024;
             while (grown < mUsed + length)
                 grown *= 2;
             auto* larger = static_cast<char*>(std::realloc(mNames, grown));
@@ -98,6 +104,7 @@ private:
 
     Entry* mEntries = nullptr;
     std::size_t mCount = 0;
+    std::size_t mEntryRoom = 0;
     char* mNames = nullptr;
     std::size_t mUsed = 0;
     std::size_t mRoom = 0;
