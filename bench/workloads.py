@@ -245,6 +245,47 @@ def all_workloads(driver, work, scale):
                                       "no data through user space"),
             verify=copied))
 
+    # Copying a sparse file: 1% data in 64 extents, holes between and after.
+    sparse_size = max(64 << 20, int((1 << 30) * scale)) & ~0xFFFFF
+    sparse_source = os.path.join(work, "copy-sparse", "source")
+    sparse_target = os.path.join(work, "copy-sparse", "target")
+    stride = sparse_size // 64
+    extent = (sparse_size // 100 // 64) & ~0xFFF
+
+    def prepare_sparse():
+        os.makedirs(os.path.dirname(sparse_source), exist_ok=True)
+        if not os.path.exists(sparse_source) or os.path.getsize(sparse_source) != sparse_size:
+            block = os.urandom(extent)
+            with open(sparse_source, "wb") as out:
+                for at in range(0, sparse_size, stride):
+                    out.seek(at + stride // 2)
+                    out.write(block)
+                out.truncate(sparse_size)
+                out.flush()
+                os.fsync(out.fileno())
+        if os.path.lexists(sparse_target):
+            os.unlink(sparse_target)
+        os.sync()
+
+    def sparse_copied():
+        source_blocks = os.stat(sparse_source).st_blocks
+        copied_blocks = os.stat(sparse_target).st_blocks
+        assert os.path.getsize(sparse_target) == sparse_size, "the target has the wrong size"
+        assert copied_blocks <= source_blocks, \
+            f"the copy takes {copied_blocks / source_blocks:.2f} of the source's blocks"
+
+    ours = D + ["copy", sparse_source, sparse_target]
+    workloads.append(Workload(
+        "copy-sparse", f"copy a sparse file of {sparse_size >> 20:,} MiB, 1% data in 64 extents",
+        sparse_size >> 20, "MiB", 1.05, prepare_sparse,
+        Side("DoFileCopy", ours, dry_argv=drier(ours)),
+        Side("cp", ["cp", sparse_source, sparse_target]),
+        check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8, "no data through user space"),
+        verify=sparse_copied,
+        note="the copy asks for each data extent (lseek SEEK_DATA, SEEK_HOLE) and copies it "
+             "by copy_file_range to the same offset, then gives the file its length; every "
+             "run checks that the copy takes no more blocks than the source."))
+
     # Copying many small files onto existing targets, in one process.
     small = _scaled(10_000, scale, least=10)
     small_dir = os.path.join(work, "copy-small")
