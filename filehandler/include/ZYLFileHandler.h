@@ -118,6 +118,8 @@ private:
 
 } // namespace ZYL::Devices
 
+// The module's two exports, with plain C names: a host that loads the module looks them up
+// by name (GetProcAddress, dlsym) and calls them from one thread.
 extern "C" {
 // Registers one ZYLFileHandler under "FileHandler" after a version check. True when an entry
 // stands under the name at the end; false on a version conflict or a refused registration.

@@ -12,7 +12,8 @@
 
 #include "zyl/platform/Text.h"
 
-extern char** environ;
+// Declared by <unistd.h> only with _GNU_SOURCE; POSIX has programs declare it themselves.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace zyl::platform {
 namespace {

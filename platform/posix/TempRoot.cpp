@@ -21,7 +21,8 @@ bool AssignDirectory(const char* directory, WideText& out) {
     char* bytes = withSeparator.Resize(length + 1);
     if (!bytes)
         return false;
-    std::memcpy(bytes, directory, length);
+    // Not ended by a zero: FromSystemBytes takes the length.
+    std::memcpy(bytes, directory, length); // NOLINT(bugprone-not-null-terminated-result)
     bytes[length] = '/';
     return FromSystemBytes(bytes, length + 1, out);
 }

@@ -17,11 +17,18 @@ using ZYL::Objects::KString;
 // ExplainFindFile is a plain member of the handler class, not an operation of the
 // interface. A host linked against the module binds to it by this exported name; the tool
 // loads the module as a plug-in and looks the same name up. Its type is the member's own
-// with the object first, as both platforms' calling conventions pass it; the object is
-// given as its IFileHandler view, the first base, which is where the handler begins.
+// with the object first, as every build's calling convention passes it; the object is
+// given as its IFileHandler view, the first base, which is where the handler begins. The
+// name is the one of the compiler's ABI: Microsoft's decoration or g++'s (Itanium).
+#if defined(_MSC_VER)
+constexpr const char* kExplainSymbol =
+    "?ExplainFindFile@ZYLFileHandler@Devices@ZYL@@"
+    "QEAAPEAVKString@Objects@3@PEBV453@HPEAVIFindFileObserver@23@@Z";
+#else
 constexpr const char* kExplainSymbol =
     "_ZN3ZYL7Devices14ZYLFileHandler15ExplainFindFileEPKNS_7Objects7KStringEiPNS0_"
     "17IFindFileObserverE";
+#endif
 using ExplainFindFile = KString* (*)(ZYL::Devices::IFileHandler*, const KString*, int,
                                      IFindFileObserver*);
 

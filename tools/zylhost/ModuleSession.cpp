@@ -76,7 +76,9 @@ std::wstring DefaultModulePath() {
     std::wstring beside = directory + file;
     if (zyl::platform::GetAttributes(beside.c_str()) != zyl::platform::kNoAttributes)
         return beside;
-    return directory + L"../lib/" + file;
+    // Installed, the module lies in the library directory, which the program's run path
+    // names whatever it is called (lib, lib64): the system's search by name finds it there.
+    return file;
 }
 
 } // namespace zylhost

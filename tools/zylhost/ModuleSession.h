@@ -43,7 +43,8 @@ private:
     std::string mVersion;
 };
 
-// The module's default location: beside this executable, or in ../lib of an installed tree.
+// The module's default location: beside this executable, else its plain file name, which
+// the system finds along the program's run path (the library directory of an install).
 std::wstring DefaultModulePath();
 
 } // namespace zylhost

@@ -61,7 +61,7 @@ public:
     bool Take(const wchar_t* directory, const wchar_t* markerName, bool markerListed) noexcept;
 
 private:
-    int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 holds nothing
+    [[maybe_unused]] int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 none
 };
 
 } // namespace zyl::platform
