@@ -46,6 +46,7 @@ class Workload:
     memory: bool = False  # report peak memory against the listed names
     names_utf8: int = 0  # the listed names' own size on disk, for the memory report
     expect: dict = None  # fields that our run's result line must hold
+    rss_below_peer: str = None  # the side whose peak memory must stay below the peer's
 
 
 def _fresh(path):
@@ -90,6 +91,10 @@ def all_workloads(driver, work, scale):
     inputs under the directory work."""
     workloads = []
     D = [driver]
+    host = os.path.join(os.path.dirname(driver), "zylhost")
+    threads = min(len(os.sched_getaffinity(0)), 8)
+    if "ZYL_DELETE_THREADS" in os.environ:
+        threads = max(1, int(os.environ["ZYL_DELETE_THREADS"]))
 
     def drier(argv):
         return [argv[0], "--dry", *argv[1:]]
@@ -112,12 +117,50 @@ def all_workloads(driver, work, scale):
     ours = D + ["delete-tree", tree]
     workloads.append(Workload(
         "delete-tree", f"delete a tree of {dirs * per_dir:,} files in {dirs:,} directories",
-        entries, "entry", 1.10, prepare_tree, Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        entries, "entry", 0.6, prepare_tree, Side("DeleteDirectory", ours, dry_argv=drier(ours)),
         Side("rm -rf", ["rm", "-rf", tree]),
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=tree_gone,
         note="DeleteDirectory opens each directory relative to its parent and unlinks every "
-             "entry relative to the directory it holds open, as rm -rf does."))
+             "entry relative to the directory it holds open, as rm -rf does; past a thousand "
+             f"entries it shares the subdirectories out among {threads} threads."))
+
+    # The same tree against rm -rf processes side by side, as many as our threads.
+    workloads.append(Workload(
+        "delete-tree-xargs",
+        f"delete a tree of {dirs * per_dir:,} files in {dirs:,} directories, "
+        f"N = {threads} at once", entries, "entry", 1.10, prepare_tree,
+        Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        Side(f"xargs -P {threads} rm -rf",
+             [os.path.join(PEERS, "xargs_rm.sh"), tree, str(threads)], count_calls=False),
+        verify=tree_gone,
+        note=f"N is the number of threads that our delete uses ({threads}: the processors "
+             "that the process may run on, at most 8); the peer gives each of N rm -rf "
+             "processes a quarter of its share of the top directories at a time."))
+
+    # A small tree: no thread may start, and the walk costs what the serial one costs.
+    small_tree = os.path.join(work, "delete", "small")
+
+    def prepare_small_tree():
+        _fresh(small_tree)
+        for d in range(10):
+            sub = os.path.join(small_tree, f"d{d}")
+            os.mkdir(sub)
+            _make_files(sub, (f"f{f}" for f in range(10)))
+
+    def small_gone():
+        assert not os.path.lexists(small_tree), "the tree is still there"
+
+    ours_small = D + ["delete-tree", small_tree]
+    serial_small = ["env", "ZYL_DELETE_THREADS=1", *ours_small]
+    workloads.append(Workload(
+        "delete-small", "delete a tree of 100 files in 10 directories, in the process",
+        111, "entry", 1.05, prepare_small_tree,
+        Side("DeleteDirectory", ours_small, "seconds", dry_argv=drier(ours_small)),
+        Side("the serial walk (ZYL_DELETE_THREADS=1)", serial_small, "seconds",
+             count_calls=False),
+        verify=small_gone,
+        note="a tree of fewer than a thousand entries never starts a thread."))
 
     # Deleting a chain of directories, one file at each level: the walk holds a bounded
     # number of them open and reopens the rest through ".." on the way back.
@@ -163,9 +206,11 @@ def all_workloads(driver, work, scale):
     ours = D + ["delete-tree", big]
     workloads.append(Workload(
         "delete-wide", f"delete one directory of {many:,} files",
-        many + 1, "entry", 1.10, prepare_big,
+        many + 1, "entry", 1.0, prepare_big,
         Side("DeleteDirectory", ours, dry_argv=drier(ours)),
         Side("rm -rf", ["rm", "-rf", big]),
+        extras=[Side("zylhost rmtree", [host, "rmtree", big], count_calls=False)],
+        rss_below_peer="zylhost rmtree",
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=big_gone,
         note="The files are unlinked in batches of up to 100,000 in the order of their inode "
