@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "filehandler/FileSystemSupport.h"
 #include "support/Faults.h"
 #include "support/Scratch.h"
+#include "support/Threads.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Process.h"
 
@@ -65,18 +67,8 @@ int FilesIn(const fs::path& directory) {
     return count;
 }
 
-// The threads of this process, where the system shows them (/proc on Linux); 0 elsewhere.
-int ThreadCount() {
-    std::error_code error;
-    int count = 0;
-    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
-}
-
-// Whether the base handler may use threads here: a Linux machine of more than one processor
-// whose environment does not turn them off. The Windows walk stays on the calling thread.
+// Whether the base handler may use threads here: a machine of more than one processor whose
+// environment does not turn them off.
 bool ThreadsExpected() {
     return ThreadCount() > 0 && std::thread::hardware_concurrency() > 1 &&
            !std::getenv("ZYL_DELETE_THREADS");
@@ -144,6 +136,8 @@ TEST_F(ParallelDeleteTest, ALargeTreeGoesWithTheSentinelBesideItWhole) {
         EXPECT_TRUE(removed);
         EXPECT_FALSE(fs::exists(tree));
         EXPECT_EQ(FilesIn(Path(L"sentinel")), kSentinelFiles);
+        // Not a condition by itself: where the system tells, the most threads seen.
+        std::printf("threads: %d before, at most %d during the delete\n", before, most);
         // The watcher is one thread more than before.
         if (row.derived) {
             EXPECT_EQ(counting.files, row.directories * row.filesEach);
@@ -212,8 +206,9 @@ TEST_F(ParallelDeleteTest, ADirectorySwappedForALinkNeverLeadsAThreadOutside) {
 // A process whose account may run no more threads: the walk's threads cannot start, and the
 // calling thread deletes the whole tree alone.
 TEST_F(ParallelDeleteTest, AThreadThatCannotStartLeavesADeleteThatSucceeds) {
-    if (ThreadCount() == 0)
-        GTEST_SKIP() << "the Windows walk starts no thread; Windows has no thread limit to lower";
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a process's threads that a test can lower";
+#endif
     // The administrator is above the limit: the child takes on another account's numbers.
     Owner self{-1, -1};
     if (RunningAsAdministrator()) {
