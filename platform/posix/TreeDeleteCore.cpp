@@ -5,7 +5,10 @@
 // relative to its parent once everything in it is done. The walk keeps its directories in
 // an array on the heap, not on the stack, and holds at most kOpenLimit of them open: deeper
 // down the shallowest are closed, and on the way back each is reopened through ".." of its
-// child and known again by device and inode.
+// child and known again by device and inode. Given a pool, a walk that has listed enough
+// entries hands the subdirectories of the directory it is in to the pool's threads, each of
+// which deletes them with a walk of its own relative to that directory, and removes the
+// directory once all are done.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
