@@ -40,9 +40,15 @@ int RunDeleteHelper(int argc, char** argv) {
         // The limit binds: no thread of the delete can start either.
     }
     std::filesystem::path tree(argv[3]);
-    ZYL::Devices::ZYLFileHandler handler;
-    bool removed = handler.DeleteDirectory(ZYL::Objects::KString(tree.wstring().c_str()));
-    return removed && !std::filesystem::exists(tree) ? 0 : 1;
+    bool removed;
+    {
+        ZYL::Devices::ZYLFileHandler handler;
+        removed = handler.DeleteDirectory(ZYL::Objects::KString(tree.wstring().c_str()));
+    }
+    // Ends without the exit handlers: a leak checker's, which starts a thread of its own,
+    // would fail under the limit and change the exit code.
+    std::fflush(nullptr);
+    std::_Exit(removed && !std::filesystem::exists(tree) ? 0 : 1);
 }
 
 } // namespace
