@@ -30,7 +30,7 @@ public:
     bool DeleteAll(int directory, NameList<char>& names) noexcept;
 
 private:
-    static void* Work(void* pool);
+    static void* Work(void* argument);
     void Start();
     // Takes the next name and deletes it; false when none is left. Called with mLock held,
     // which it releases while it deletes.

@@ -32,7 +32,7 @@ public:
     bool DeleteAll(HANDLE directory, NameList<wchar_t>& names) noexcept;
 
 private:
-    static DWORD WINAPI Work(void* pool);
+    static DWORD WINAPI Work(void* argument);
     void Start();
     bool DeleteOne(); // with mLock held, which it releases while it deletes
 
