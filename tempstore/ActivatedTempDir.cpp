@@ -39,11 +39,19 @@ KString* TempRoot(IFileHandler& installed) {
 }
 
 // A path for a new activated directory under the temp root that names no entry yet, still
-// without its final "/"; empty and failed, or empty, when none is found.
-KString NewActivatedPath(const KString& root) {
+// without its final "/"; empty and failed, or empty, when none is found. taken counts the
+// draws from the current seed's sequence that earlier activations made; they are passed
+// over, and the draws made now are added.
+KString NewActivatedPath(const KString& root, int& taken) {
     int processId = zyl::platform::CurrentProcessId();
     KString parent = root + zyl::platform::SweepRootFromTempRoot();
+    // A name that this handler left in this same second names no entry any more, yet a
+    // sweep elsewhere may still hold it, checked and about to be deleted by name: a new
+    // directory under it would go with the old one.
+    for (int skipped = 0; skipped < taken; ++skipped)
+        std::rand();
     for (int draw = 0; draw < kNameDraws; ++draw) {
+        ++taken;
         KString path = parent + std::rand() + processId;
         if (path.Failed())
             return path;
@@ -64,11 +72,16 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
 
         // Seeded before the installed handler is asked for the temp root: a TempDirectory
         // that draws numbers of its own draws from this activation's sequence.
-        std::srand(static_cast<unsigned>(zyl::platform::CalendarTimeSeconds()));
+        unsigned seed = static_cast<unsigned>(zyl::platform::CalendarTimeSeconds());
+        std::srand(seed);
+        if (seed != mActivationSeed) {
+            mActivationSeed = seed;
+            mSeedDraws = 0;
+        }
         KString* root = TempRoot(InstalledHandler(*this));
         if (!root)
             return nullptr;
-        KString path = NewActivatedPath(*root);
+        KString path = NewActivatedPath(*root, mSeedDraws);
         delete root;
         if (path.IsEmpty())
             return nullptr;

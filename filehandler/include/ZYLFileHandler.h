@@ -112,6 +112,10 @@ private:
     KString* mActivatedTempDir = nullptr;
     ZYL::Objects::ListOfPStrings mTempFiles{ZYL::Objects::ListLifetime::NoLifetime};
     std::FILE* mMarker = nullptr;
+    // The generator's seed at the last activation and how many names were drawn from its
+    // sequence since: an activation in the same second goes on past them.
+    unsigned mActivationSeed = 0;
+    int mSeedDraws = 0;
 
     static int mNetObjectCount;
 };

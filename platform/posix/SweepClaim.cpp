@@ -22,6 +22,13 @@ void OpenMarker(int directory, const char* name, posix::ScopedDescriptor& marker
         marker.Reset();
 }
 
+// True while the path, not followed if a link, names the directory open as the descriptor.
+bool NamesDirectory(const char* path, int directory) {
+    struct stat named, opened;
+    return lstat(path, &named) == 0 && fstat(directory, &opened) == 0 && S_ISDIR(named.st_mode) &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 } // namespace
 
 SweepClaim::~SweepClaim() {
@@ -50,11 +57,14 @@ bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool)
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
     posix::ScopedDescriptor held;
     OpenMarker(opened.Get(), marker.Text(), held);
-    if (!held.IsValid())
-        held.Reset(opened.Release());
-    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (flock(held.IsValid() ? held.Get() : opened.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    mHeld = held.Release();
+    // The delete goes by the name, so the claim holds only while the name still names the
+    // directory that was checked. Its owner may have removed it meanwhile and made a new
+    // one under the same name, young and locked, which the checks above never saw.
+    if (!NamesDirectory(path.Text(), opened.Get()))
+        return false;
+    mHeld = held.IsValid() ? held.Release() : opened.Release();
     return true;
 }
 

@@ -166,6 +166,31 @@ public:
     int drawn = -1;
 };
 
+// Every activation seeds the generator with the second, so a handler that clears and
+// activates again within one second would draw the name it left, gone by then. It goes on
+// past the names it drew: another process's sweep may still be about to delete that name.
+TEST_F(ActivationTest, ActivationsWithinOneSecondNeverTakeANameAgain) {
+    constexpr int kActivations = 4;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ZYL::Devices::ZYLFileHandler handler;
+        Sys::InstallFileHandler(&handler);
+        std::int64_t second = zyl::platform::CalendarTimeSeconds();
+        std::set<std::wstring> names;
+        for (int i = 0; i < kActivations; ++i) {
+            std::wstring directory = Take(handler.GetActivatedTempDir());
+            EXPECT_TRUE(HasMarkerFile(directory));
+            names.insert(directory);
+            handler.Clear();
+        }
+        Sys::InstallFileHandler(nullptr);
+        if (zyl::platform::CalendarTimeSeconds() != second)
+            continue; // a new second seeds a new sequence: try again within one
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(kActivations));
+        return;
+    }
+    GTEST_SKIP() << "no attempt ran within one second";
+}
+
 TEST_F(ActivationTest, TheGeneratorIsSeededBeforeTheTempRootIsAsked) {
     DrawingHandler handler;
     Sys::InstallFileHandler(&handler);
