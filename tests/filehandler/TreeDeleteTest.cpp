@@ -226,11 +226,23 @@ TEST_F(TreeDeleteTest, DeepLongAndLimitedTreesGoInsideAnOverlayMount) {
                         merged.string() + " 2>/dev/null";
     if (std::system(mount.c_str()) != 0)
         GTEST_SKIP() << "cannot mount an overlay here (needs root and overlay support)";
-    // Unmounted however the test ends, before the scratch directory goes.
+    // Unmounted however the test ends, before the scratch directory goes. Another process
+    // that happens to be looking into the mount (a file indexer, a concurrent "find /tmp")
+    // makes umount report it busy for a moment: try again, then detach it lazily. A leaked
+    // descriptor of ours is caught by the descriptor count of each row, not here.
     struct Unmount {
-        std::string command;
-        ~Unmount() { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
-    } unmount{"umount " + merged.string()};
+        std::string target;
+        ~Unmount() {
+            std::string command = "umount " + target + " 2>/dev/null";
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                if (std::system(command.c_str()) == 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::string lazy = "umount -l " + target;
+            EXPECT_EQ(std::system(lazy.c_str()), 0) << lazy;
+        }
+    } unmount{merged.string()};
     ZYLFileHandler handler;
     EXPECT_TRUE(handler.DeleteDirectory(KString((merged / "tree").generic_wstring().c_str())));
     EXPECT_FALSE(fs::exists(merged / "tree"));

@@ -22,8 +22,9 @@ public:
     bool Set(unsigned long limit) noexcept;
 
 private:
-    unsigned long mOld = 0;
-    bool mSet = false;
+    // Unused by the Win32 backend, which has no such limit.
+    [[maybe_unused]] unsigned long mOld = 0;
+    [[maybe_unused]] bool mSet = false;
 };
 
 // Runs task(context) on a new thread whose stack has the given size, as a host's worker
