@@ -7,6 +7,10 @@
 #include "ZYLFileHandlerExport.h"
 #include "ZYLObjects.h"
 
+namespace zyl::platform {
+class StorageDirectory;
+}
+
 namespace ZYL::Devices {
 
 // The locations that FindFile searches. The search runs in a fixed order that is not the
@@ -105,6 +109,9 @@ public:
     static void DecreaseNetObjectCount();
 
 private:
+    // Releases the activated-directory string and the directory held open with it.
+    void ForgetActivatedDirectory();
+
     KString mFragmentLibraryPath;
     ListOfStrings mShaderPaths;
     ListOfStrings mShaderIncludePaths;
@@ -112,6 +119,9 @@ private:
     KString* mActivatedTempDir = nullptr;
     ZYL::Objects::ListOfPStrings mTempFiles{ZYL::Objects::ListLifetime::NoLifetime};
     std::FILE* mMarker = nullptr;
+    // The activated directory held open, so that temporary files are made in the directory
+    // that was checked; null when there is none. On the host heap.
+    zyl::platform::StorageDirectory* mActivatedDirectory = nullptr;
 
     static int mNetObjectCount;
 };

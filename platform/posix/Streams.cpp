@@ -154,7 +154,17 @@ std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
         return nullptr;
     if (std::strchr(mode, 'D'))
         return OpenTemporary(file.Text(), mode);
-    return std::fopen(file.Text(), mode);
+    // Close-on-exec ("e"), as every descriptor of the module: a program that the host starts
+    // holds none of its files open.
+    char closeOnExec[16] = {};
+    std::size_t length = std::strlen(mode);
+    if (length + 2 > sizeof closeOnExec) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::memcpy(closeOnExec, mode, length);
+    closeOnExec[length] = 'e';
+    return std::fopen(file.Text(), closeOnExec);
 }
 
 } // namespace zyl::platform

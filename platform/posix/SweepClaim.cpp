@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "Handles.h"
-#include "SystemPath.h"
 #include "zyl/platform/TempStorage.h"
+#include "zyl/platform/Text.h"
 
 namespace zyl::platform {
 namespace {
@@ -29,15 +29,17 @@ SweepClaim::~SweepClaim() {
         close(mHeld);
 }
 
-// The listing is not needed here: a marker's lock, not its name, tells a live owner.
-bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool) noexcept {
-    Utf8Text path;
+bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
+                      const wchar_t* markerName) noexcept {
+    Utf8Text entryName;
     Utf8Text marker;
-    if (mHeld >= 0 || !directory || !markerName || !posix::ToSystemPath(directory, path) ||
+    if (mHeld >= 0 || !sweepRoot.IsOpen() || !name || !markerName || !ToUtf8(name, entryName) ||
         !ToUtf8(markerName, marker))
         return false;
+    // Relative to the open sweep root and never through a link: what is claimed lies in it.
     posix::ScopedDescriptor opened(
-        open(path.Text(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        openat(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
+               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat entry;
     if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || entry.st_uid != geteuid())
         return false;

@@ -75,10 +75,11 @@ TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
 TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {
     ProbeHandler handler;
     Sys::InstallFileHandler(&handler);
+    int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(SweepRoot()));
-    EXPECT_EQ(handler.Calls("FindFiles").size(), 1u);
     EXPECT_TRUE(handler.Calls("DeleteDirectory").empty());
+    EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors) << "a missing root is no fault";
 }
 
 TEST_F(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {
