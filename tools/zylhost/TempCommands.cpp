@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "Output.h"
 #include "ZYLObjects.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zylhost {
 namespace {
@@ -26,20 +27,42 @@ std::string Take(KString* text) {
     return copy;
 }
 
-// The directories directly in the sweep root, "." and ".." left out.
-std::set<std::string> SweepRootDirectories(ZYL::Devices::IFileHandler& handler,
-                                           const KString& sweepRoot) {
-    ListOfStrings names;
-    handler.FindFiles(sweepRoot, names, true);
+// The directories directly in the sweep root, reached as the sweep reaches it: through the
+// temp root, the user's own directory in it when others may write to it, and "zyl", each
+// opened and checked, never through a link. shown receives the sweep root's path. Empty when
+// there is no sweep root to use.
+std::set<std::string> SweepRootDirectories(const KString& tempRoot, std::string& shown) {
+    using zyl::platform::RootProblem;
     std::set<std::string> directories;
-    for (int i = 0; i < names.mCount; ++i)
-        if (names.mData[i] != L"." && names.mData[i] != L"..")
-            directories.insert(Text(names.mData[i]));
+    zyl::platform::StorageDirectory root;
+    zyl::platform::StorageDirectory own;
+    zyl::platform::StorageDirectory sweepRoot;
+    std::wstring path = tempRoot.ToChars();
+    if (!root.OpenTempRoot(path.c_str()))
+        return directories;
+    const zyl::platform::StorageDirectory* parent = &root;
+    zyl::platform::WideText name;
+    if (root.IsOpenToOthers()) {
+        if (!zyl::platform::PrivateRootName(name) ||
+            own.OpenRoot(root, name.Text(), false) != RootProblem::None)
+            return directories;
+        path += name.Text() + std::wstring(L"/");
+        parent = &own;
+    }
+    path += L"zyl";
+    shown = Narrow(path.c_str());
+    zyl::platform::StorageListing listing;
+    if (sweepRoot.OpenRoot(*parent, L"zyl", false) != RootProblem::None ||
+        !listing.Start(sweepRoot))
+        return directories;
+    while (listing.Next())
+        directories.insert(Narrow(listing.Name()));
     return directories;
 }
 
 } // namespace
 
+// Counted from what is gone: a directory listed before the sweep and not after it.
 int RunSweep(Context& context, const Arguments& arguments) {
     if (!arguments.empty())
         return BadUsage("sweep takes no arguments");
@@ -52,16 +75,26 @@ int RunSweep(Context& context, const Arguments& arguments) {
         std::fprintf(stderr, "zylhost: the handler gives no temp root\n");
         return kNotDone;
     }
-    KString sweepRoot = *root + L"zyl";
-    delete root;
-    std::set<std::string> before = SweepRootDirectories(*handler, sweepRoot);
+    std::string shown;
+    std::set<std::string> before = SweepRootDirectories(*root, shown);
+    int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
-    std::set<std::string> after = SweepRootDirectories(*handler, sweepRoot);
+    if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
+        delete root;
+        std::fprintf(stderr, "zylhost: the sweep deleted nothing: its root was refused\n");
+        return kNotDone;
+    }
+    std::set<std::string> after = SweepRootDirectories(*root, shown);
+    delete root;
     int removed = 0;
-    for (const std::string& name : before)
-        removed += after.count(name) ? 0 : 1;
+    for (const std::string& name : before) {
+        if (!after.count(name)) {
+            std::printf("removed %s\n", name.c_str());
+            ++removed;
+        }
+    }
     std::printf("removed %d of %zu directories in %s\n", removed, before.size(),
-                Text(sweepRoot).c_str());
+                shown.empty() ? "the sweep root" : shown.c_str());
     return kDone;
 }
 
