@@ -1,5 +1,6 @@
 // The activated temporary directory, its marker, temporary file names and the sweep.
 #include <cstdlib>
+#include <cwchar>
 #include <new>
 
 #include "InstalledHandler.h"
@@ -157,6 +158,10 @@ void ZYLFileHandler::ClearTempDirectory() {
     if (!listing.Start(opened))
         return;
     while (listing.Next()) {
+        // A path reads "\" as a separator too: a name holding one would lead the delete,
+        // which goes by path, somewhere else than the entry that was claimed.
+        if (std::wcspbrk(listing.Name(), L"\\/"))
+            continue;
         KString directory = sweepRoot + L"/" + listing.Name();
         if (directory.Failed())
             continue;

@@ -30,6 +30,11 @@ RootProblem WhyNotOpened(int parent, const char* name, int openError) {
         return RootProblem::Link;
     if (!S_ISDIR(entry.st_mode))
         return RootProblem::NotDirectory;
+    // A directory that this user may not read is most likely another user's.
+    if (entry.st_uid != geteuid())
+        return RootProblem::OtherOwner;
+    if (entry.st_mode & (S_IWGRP | S_IWOTH))
+        return RootProblem::OpenToOthers;
     return openError == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
 }
 
