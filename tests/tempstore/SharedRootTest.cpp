@@ -84,7 +84,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& directory) {
             description += " " + ReadText(it->path());
         else if (fs::is_symlink(status))
             description += " -> " + fs::read_symlink(it->path(), error).string();
-        entries[it->path().lexically_relative(directory).string()] = description;
+        entries[it->path().lexically_relative(directory).generic_string()] = description;
     }
     return entries;
 }
