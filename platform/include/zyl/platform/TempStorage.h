@@ -88,7 +88,7 @@ private:
 bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept;
 
 // The name of the user's own directory in a temp root that others may write to:
-// "zyl-<uid>". False when memory runs out.
+// "zyl-<uid>" (Win32, whose roots never need one: "zyl-user"). False when memory runs out.
 bool PrivateRootName(WideText& name) noexcept;
 
 // The entries of an open directory that are directories themselves and no links, "." and
