@@ -135,6 +135,7 @@ bool StorageListing::Start(const StorageDirectory& directory) noexcept {
     if (mHandle)
         closedir(reinterpret_cast<DIR*>(mHandle));
     mHandle = 0;
+    mPending = false; // readdir hands out each entry as it is asked for
     if (!directory.IsOpen())
         return false;
     // A description of its own, so the listing's position is not the held directory's.

@@ -184,12 +184,14 @@ struct Case {
     std::vector<std::wstring> swept;
 };
 
+constexpr fs::perms kShared = fs::perms::all | fs::perms::sticky_bit;
+constexpr fs::perms kOwn = fs::perms::owner_all;
+
+void SetMode(const fs::path& path, fs::perms perms) {
+    fs::permissions(path, perms, fs::perm_options::replace);
+}
+
 std::vector<Case> Cases() {
-    auto mode = [](const fs::path& path, fs::perms perms) {
-        fs::permissions(path, perms, fs::perm_options::replace);
-    };
-    const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
-    const fs::perms own = fs::perms::owner_all;
     const std::wstring ownSweepRoot = L"OWN/zyl";
     std::vector<Case> cases;
     for (const char* kind : {"tmpdir", "app"}) {
@@ -199,9 +201,9 @@ std::vector<Case> Cases() {
                          kind,
                          true,
                          true,
-                         [mode, shared](const fs::path& T, const fs::path&, const std::wstring&) {
+                         [](const fs::path& T, const fs::path&, const std::wstring&) {
                              PlantOld(T / "zyl" / "old");
-                             mode(T, shared);
+                             SetMode(T, kShared);
                              return std::vector<fs::path>{T / "zyl", T / "zyl" / "old",
                                                           T / "zyl" / "old" / "kept.txt"};
                          },
@@ -214,8 +216,8 @@ std::vector<Case> Cases() {
                      "app",
                      true,
                      false,
-                     [mode](const fs::path& T, const fs::path&, const std::wstring&) {
-                         mode(T, fs::perms::all);
+                     [](const fs::path& T, const fs::path&, const std::wstring&) {
+                         SetMode(T, fs::perms::all);
                          return std::vector<fs::path>{};
                      },
                      ownSweepRoot,
@@ -239,11 +241,11 @@ std::vector<Case> Cases() {
                      "app",
                      true,
                      true,
-                     [mode](const fs::path& T, const fs::path&, const std::wstring&) {
+                     [](const fs::path& T, const fs::path&, const std::wstring&) {
                          PlantOld(T / "zyl" / "old");
-                         mode(T / "zyl", fs::perms::owner_all | fs::perms::group_read |
-                                             fs::perms::group_exec | fs::perms::others_read |
-                                             fs::perms::others_exec);
+                         SetMode(T / "zyl", fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
                          return std::vector<fs::path>{T / "zyl", T / "zyl" / "old",
                                                       T / "zyl" / "old" / "kept.txt"};
                      },
@@ -251,15 +253,15 @@ std::vector<Case> Cases() {
                      L"zyl",
                      L"another user",
                      {}});
-    for (fs::perms perms : {fs::perms::all, shared}) {
+    for (fs::perms perms : {fs::perms::all, kShared}) {
         cases.push_back(
-            {perms == shared ? "the sweep root of mode 1777" : "the sweep root of mode 0777",
+            {perms == kShared ? "the sweep root of mode 1777" : "the sweep root of mode 0777",
              "app",
              true,
              false,
-             [mode, perms](const fs::path& T, const fs::path&, const std::wstring&) {
+             [perms](const fs::path& T, const fs::path&, const std::wstring&) {
                  PlantOld(T / "zyl" / "old");
-                 mode(T / "zyl", perms);
+                 SetMode(T / "zyl", perms);
                  return std::vector<fs::path>{};
              },
              L"",
@@ -267,85 +269,83 @@ std::vector<Case> Cases() {
              L"group or others",
              {}});
     }
-    cases.push_back(
-        {"a private root of mode 0755: others may read it, not write to it",
-         "tmpdir",
-         true,
-         false,
-         [mode, shared, own](const fs::path& T, const fs::path&, const std::wstring& name) {
-             PlantOld(T / name / "zyl" / "old");
-             mode(T / name / "zyl", own);
-             mode(T / name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-             mode(T, shared);
-             return std::vector<fs::path>{};
-         },
-         ownSweepRoot,
-         L"",
-         L"",
-         {L"OWN/zyl/old"}});
-    cases.push_back(
-        {"a private root of mode 0775",
-         "tmpdir",
-         true,
-         false,
-         [mode, shared, own](const fs::path& T, const fs::path&, const std::wstring& name) {
-             PlantOld(T / name / "zyl" / "old");
-             mode(T / name / "zyl", own);
-             mode(T / name, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                fs::perms::others_exec);
-             mode(T, shared);
-             return std::vector<fs::path>{};
-         },
-         L"",
-         L"OWN",
-         L"group or others",
-         {}});
+    cases.push_back({"a private root of mode 0755: others may read it, not write to it",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                         PlantOld(T / name / "zyl" / "old");
+                         SetMode(T / name / "zyl", kOwn);
+                         SetMode(T / name, fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     ownSweepRoot,
+                     L"",
+                     L"",
+                     {L"OWN/zyl/old"}});
+    cases.push_back({"a private root of mode 0775",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                         PlantOld(T / name / "zyl" / "old");
+                         SetMode(T / name / "zyl", kOwn);
+                         SetMode(T / name, fs::perms::owner_all | fs::perms::group_all |
+                                               fs::perms::others_read | fs::perms::others_exec);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     L"",
+                     L"OWN",
+                     L"group or others",
+                     {}});
     for (const char* kind : {"tmpdir", "app"}) {
-        cases.push_back(
-            {"a private root planted by another user",
-             kind,
-             true,
-             true,
-             [mode, shared, own](const fs::path& T, const fs::path&, const std::wstring& name) {
-                 PlantOld(T / name / "zyl" / "old");
-                 mode(T / name, own);
-                 mode(T / name / "zyl", own);
-                 mode(T, shared);
-                 return std::vector<fs::path>{T / name, T / name / "zyl", T / name / "zyl" / "old",
-                                              T / name / "zyl" / "old" / "kept.txt"};
-             },
-             L"",
-             L"OWN",
-             L"another user",
-             {}});
+        cases.push_back({"a private root planted by another user",
+                         kind,
+                         true,
+                         true,
+                         [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                             PlantOld(T / name / "zyl" / "old");
+                             SetMode(T / name, kOwn);
+                             SetMode(T / name / "zyl", kOwn);
+                             SetMode(T, kShared);
+                             return std::vector<fs::path>{T / name, T / name / "zyl",
+                                                          T / name / "zyl" / "old",
+                                                          T / name / "zyl" / "old" / "kept.txt"};
+                         },
+                         L"",
+                         L"OWN",
+                         L"another user",
+                         {}});
     }
-    cases.push_back(
-        {"the private root a link to a sentinel directory",
-         "tmpdir",
-         true,
-         false,
-         [mode, shared](const fs::path& T, const fs::path& S, const std::wstring& name) {
-             PlantOld(S / "zyl" / "old");
-             fs::create_directory_symlink(S, T / name);
-             mode(T, shared);
-             return std::vector<fs::path>{};
-         },
-         L"",
-         L"OWN",
-         L"symbolic link",
-         {}});
+    cases.push_back({"the private root a link to a sentinel directory",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path& S, const std::wstring& name) {
+                         PlantOld(S / "zyl" / "old");
+                         fs::create_directory_symlink(S, T / name);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     L"",
+                     L"OWN",
+                     L"symbolic link",
+                     {}});
     cases.push_back({"markers that are a FIFO and a link to a sentinel file",
                      "app",
                      true,
                      false,
-                     [mode, own](const fs::path& T, const fs::path& S, const std::wstring&) {
+                     [](const fs::path& T, const fs::path& S, const std::wstring&) {
                          std::ofstream(S / "target.txt") << "must stay";
                          fs::create_directories(T / "zyl" / "fifo");
                          fs::create_directories(T / "zyl" / "link");
                          EXPECT_TRUE(Shell("mkfifo " + Quoted(T / "zyl" / "fifo" / "wip")));
                          fs::create_symlink(S / "target.txt", T / "zyl" / "link" / "wip");
-                         mode(T / "zyl", own);
+                         SetMode(T / "zyl", kOwn);
                          return std::vector<fs::path>{};
                      },
                      L"zyl",
@@ -368,10 +368,10 @@ std::vector<Case> Cases() {
                      "app",
                      true,
                      false,
-                     [mode, own](const fs::path& T, const fs::path& S, const std::wstring&) {
+                     [](const fs::path& T, const fs::path& S, const std::wstring&) {
                          std::ofstream(S / "kept.txt") << "must stay";
                          fs::create_directories(T / "zyl" / "..\\..\\sentinel");
-                         mode(T / "zyl", own);
+                         SetMode(T / "zyl", kOwn);
                          return std::vector<fs::path>{};
                      },
                      L"zyl",
