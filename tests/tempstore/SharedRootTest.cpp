@@ -386,8 +386,16 @@ void BackdateAll(const fs::path& root) {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        if (it->is_directory() && !it->is_symlink())
-            BackdateQuietly(it->path());
+        if (it->is_directory() && !it->is_symlink()) {
+            // The platform's call reads "\" as a separator: such a name is set directly. A
+            // failure shows as a directory that the sweep leaves.
+            std::error_code ignored;
+            if (it->path().filename().native().find('\\') == fs::path::string_type::npos)
+                BackdateQuietly(it->path());
+            else
+                fs::last_write_time(
+                    it->path(), fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
+        }
 }
 
 std::wstring Replaced(std::wstring text, const std::wstring& own) {
