@@ -27,6 +27,25 @@ int AccessLoop(const std::vector<std::string>& directories, const std::string& n
     return tries;
 }
 
+int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    int failed = 0;
+    for (const auto& [source, target] : pairs) {
+        int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = in >= 0 && out >= 0;
+        for (ssize_t done = 1; ok && done > 0;) {
+            done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            ok = done >= 0;
+        }
+        if (in >= 0)
+            close(in);
+        if (out >= 0 && close(out) != 0)
+            ok = false;
+        failed += !ok;
+    }
+    return failed;
+}
+
 bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
     std::vector<char> data(static_cast<size_t>(chunk), 'z');
     double start = Now();

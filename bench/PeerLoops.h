@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zylbench {
@@ -9,6 +10,11 @@ namespace zylbench {
 // the name, in order, stopping at the first that exists. Returns the number of tries made;
 // found tells whether the last one hit.
 int AccessLoop(const std::vector<std::string>& directories, const std::string& name, bool& found);
+
+// The reference for many small copies: for each pair, open the source, open the target with
+// O_TRUNC (the copy in place), copy_file_range until the end, close both. Returns the number
+// of pairs that failed.
+int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The reference for streams: a stdio stream with a 64 KiB buffer that writes total bytes in
 // chunks of chunk bytes, seeks to the start and reads them back the same way. False when a

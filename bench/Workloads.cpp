@@ -138,6 +138,41 @@ int Copy(IFileHandler& handler, const Args& args, bool dry) {
     return copied ? 0 : 1;
 }
 
+// Copies every source of the list (lines "SOURCE TARGET", one space between) onto its target,
+// in one process, the way a host copies many small files.
+int CopyMany(IFileHandler& handler, const Args& args, bool dry) {
+    std::vector<std::pair<KString, KString>> pairs;
+    for (const std::string& line : ReadLines(args[0])) {
+        std::size_t space = line.find(' ');
+        pairs.emplace_back(Wide(line.substr(0, space)), Wide(line.substr(space + 1)));
+    }
+    int failed = 0;
+    double start = Now();
+    if (!dry)
+        for (const auto& [source, target] : pairs)
+            failed += !handler.DoFileCopy(source, target);
+    Field("seconds", Now() - start);
+    Field("failed", failed);
+    EndLine();
+    return failed ? 1 : 0;
+}
+
+int CopyLoopPeer(IFileHandler&, const Args& args, bool dry) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& line : ReadLines(args[0])) {
+        std::size_t space = line.find(' ');
+        pairs.emplace_back(line.substr(0, space), line.substr(space + 1));
+    }
+    int failed = 0;
+    double start = Now();
+    if (!dry)
+        failed = CopyLoop(pairs);
+    Field("seconds", Now() - start);
+    Field("failed", failed);
+    EndLine();
+    return failed ? 1 : 0;
+}
+
 // Writes total bytes in chunks, seeks back and reads them again, through one stream that
 // the module opens for a new file.
 int StreamOurs(IFileHandler& handler, const Args& args, bool dry) {
@@ -221,6 +256,8 @@ const std::vector<Workload>& AllWorkloads() {
         {"access-loop", "DIRLIST NAME REPEATS", AccessLoopSearch},
         {"make-dirs", "PATHLIST", MakeDirectories},
         {"copy", "SOURCE TARGET", Copy},
+        {"copy-many", "PAIRLIST", CopyMany},
+        {"copy-loop", "PAIRLIST", CopyLoopPeer},
         {"stream-ours", "FILE CHUNK TOTAL", StreamOurs},
         {"stream-stdio", "FILE CHUNK TOTAL", StreamStdio},
         {"sweep", "TEMPROOT/", Sweep},

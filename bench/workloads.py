@@ -116,9 +116,61 @@ def all_workloads(driver, work, scale):
         Side("rm -rf", ["rm", "-rf", tree]),
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=tree_gone,
-        note="DeleteDirectory joins a full path for every entry and hands it to DelFile or "
-             "itself by a virtual call, so the kernel walks the whole path again for each "
-             "entry, where rm -rf unlinks relative to an open directory."))
+        note="DeleteDirectory opens each directory relative to its parent and unlinks every "
+             "entry relative to the directory it holds open, as rm -rf does."))
+
+    # Deleting a chain of directories, one file at each level: the walk holds a bounded
+    # number of them open and reopens the rest through ".." on the way back.
+    depth = _scaled(10_000, scale, least=20)
+    chain = os.path.join(work, "delete", "chain")
+
+    def prepare_chain():
+        _fresh(chain)
+        folder = os.open(chain, os.O_RDONLY | os.O_DIRECTORY)
+        for _ in range(depth):
+            os.close(os.open("f", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder))
+            os.mkdir("d", dir_fd=folder)
+            inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=folder)
+            os.close(folder)
+            folder = inner
+        os.close(folder)
+
+    def chain_gone():
+        assert not os.path.lexists(chain), "the chain is still there"
+
+    ours = D + ["delete-tree", chain]
+    workloads.append(Workload(
+        "delete-chain", f"delete a chain of directories {depth:,} deep, a file at each level",
+        2 * depth + 1, "entry", 1.10, prepare_chain,
+        Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        Side("rm -rf", ["rm", "-rf", chain]),
+        verify=chain_gone,
+        note="Deeper than a recursion or a descriptor per level allows: the walk holds at "
+             "most 16 directories open and reopens the others through \"..\", checked by "
+             "device and inode."))
+
+    # Deleting one directory of a million files.
+    many = _scaled(1_000_000, scale, least=100)
+    big = os.path.join(work, "delete", "big")
+
+    def prepare_big():
+        _fresh(big)
+        _make_files(big, (f"f{f:07d}" for f in range(many)))
+
+    def big_gone():
+        assert not os.path.lexists(big), "the directory is still there"
+
+    ours = D + ["delete-tree", big]
+    workloads.append(Workload(
+        "delete-wide", f"delete one directory of {many:,} files",
+        many + 1, "entry", 1.10, prepare_big,
+        Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        Side("rm -rf", ["rm", "-rf", big]),
+        check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
+        verify=big_gone,
+        note="The files are unlinked in batches of up to 100,000 in the order of their inode "
+             "numbers, as rm -rf does, so that the inode table is written from one end to the "
+             "other."))
 
     # Listing one large directory.
     files, subdirs = _scaled(180_000, scale), _scaled(20_000, scale)
@@ -244,6 +296,43 @@ def all_workloads(driver, work, scale):
             check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8,
                                       "no data through user space"),
             verify=copied))
+
+    # Copying many small files onto existing targets, in one process.
+    small = _scaled(10_000, scale, least=10)
+    small_dir = os.path.join(work, "copy-small")
+    pairs = os.path.join(work, "copy-small.list")
+
+    def prepare_small():
+        _fresh(small_dir)
+        _make_files(small_dir, (f"s{i:05d}" for i in range(small)), os.urandom(4096))
+        _make_files(small_dir, (f"t{i:05d}" for i in range(small)), b"o" * 4096)
+        with open(pairs, "w") as out:
+            for i in range(small):
+                out.write(f"{small_dir}/s{i:05d} {small_dir}/t{i:05d}\n")
+        os.sync()
+
+    def small_copied():
+        for i in (0, small - 1):
+            with open(os.path.join(small_dir, f"s{i:05d}"), "rb") as a, \
+                    open(os.path.join(small_dir, f"t{i:05d}"), "rb") as b:
+                assert a.read() == b.read(), "a target does not hold its source"
+        assert len(os.listdir(small_dir)) == 2 * small, "a stray file stays"
+
+    ours = D + ["copy-many", pairs]
+    loop = D + ["copy-loop", pairs]
+    workloads.append(Workload(
+        "copy-small", f"copy {small:,} files of 4 KiB onto existing targets in one process",
+        small, "copy", 1.5, prepare_small,
+        Side("DoFileCopy", ours, "seconds", dry_argv=drier(ours)),
+        Side("C open/copy_file_range/close", loop, "seconds", dry_argv=drier(loop)),
+        extras=[Side("Python shutil.copyfile",
+                     ["python3", os.path.join(PEERS, "copy_loop.py"), pairs], "seconds",
+                     count_calls=False)],
+        verify=small_copied,
+        note="DoFileCopy replaces each target: a new file beside it, given the old one's owner "
+             "and attributes where they differ, filled by the kernel and renamed over the "
+             "target; the C loop truncates and writes the target in place, which a failure "
+             "would leave cut."))
 
     # Binary streams.
     total = max(1 << 20, int((256 << 20) * scale)) & ~0xFFFF

@@ -45,29 +45,63 @@ ZYLBinaryIOHandler::~ZYLBinaryIOHandler() {
 }
 
 void ZYLBinaryIOHandler::Turn(Direction next) {
-    if (mDirection != Direction::None && mDirection != next)
-        std::fseek(mStream, 0, SEEK_CUR);
+    if (mDirection == Direction::None || mDirection == next) {
+        mDirection = next;
+        return;
+    }
+    // The buffer is written out before the relative seek, not by it: glibc's seek on a
+    // cookie stream (the POSIX delete-on-close file) takes the position from before such a
+    // write and lands short by the bytes written. A refusal here is a lost tail.
+    if (mDirection == Direction::Writing && std::fflush(mStream) != 0)
+        NoteRefusal();
+    std::fseek(mStream, 0, SEEK_CUR);
     mDirection = next;
 }
 
+void ZYLBinaryIOHandler::NoteRefusal() {
+    if (!std::ferror(mStream))
+        return;
+    std::clearerr(mStream);
+    mWritesRefused = true;
+    mLossUnreported = true;
+}
+
 int ZYLBinaryIOHandler::ReadBytes(void* buffer, int count) {
-    if (!mStream || count <= 0)
+    if (!mStream || !buffer || count <= 0)
         return 0;
     Turn(Direction::Reading);
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(count), mStream));
+    std::size_t read = std::fread(buffer, 1, static_cast<std::size_t>(count), mStream);
+    // A read error is the read's own affair: its short count tells it, and no write was lost.
+    std::clearerr(mStream);
+    return static_cast<int>(read);
 }
 
 int ZYLBinaryIOHandler::WriteBytes(const void* data, int count) {
-    if (!mStream || count <= 0)
+    if (!mStream || !data || count <= 0 || mWritesRefused)
         return 0;
     Turn(Direction::Writing);
-    return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(count), mStream));
+    if (mWritesRefused)
+        return 0;
+    // The runtime counts the bytes that went into its buffer or reached the file; when its
+    // buffer cannot be written the bytes in it are dropped, and the error flag says so.
+    std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(count), mStream);
+    NoteRefusal();
+    return static_cast<int>(written);
 }
 
 int ZYLBinaryIOHandler::Seek(int offset) {
     if (!mStream)
         return -1;
+    // Flushed here rather than inside fseek, whose failure would not tell a lost tail from
+    // a bad offset.
+    if (mDirection == Direction::Writing && std::fflush(mStream) != 0)
+        NoteRefusal();
     mDirection = Direction::None; // a seek is the positioning call either way
+    mWritesRefused = false;
+    if (mLossUnreported) {
+        mLossUnreported = false;
+        return -1;
+    }
     return std::fseek(mStream, offset, SEEK_SET);
 }
 
@@ -83,6 +117,13 @@ void ZYLBinaryIOHandler::Close() {
 std::uint32_t ZYLBinaryIOHandler::Size() {
     if (!mStream)
         return 0xFFFFFFFF;
+    // The buffer goes to the file first, so that a size reported is a size stored.
+    if (mDirection == Direction::Writing && std::fflush(mStream) != 0)
+        NoteRefusal();
+    if (mLossUnreported) {
+        mLossUnreported = false;
+        return 0xFFFFFFFF;
+    }
     long position = std::ftell(mStream);
     std::fseek(mStream, 0, SEEK_END);
     long size = std::ftell(mStream);

@@ -21,18 +21,22 @@ public:
     ZYLBinaryIOHandler(const ZYLBinaryIOHandler&) = delete;
     ZYLBinaryIOHandler& operator=(const ZYLBinaryIOHandler&) = delete;
 
-    // Bytes read at the position, which moves past them; 0 without a file or for a count
-    // below 1.
+    // Bytes read at the position, which moves past them; 0 without a file, for a null
+    // buffer or for a count below 1.
     int ReadBytes(void* buffer, int count) override;
-    // Bytes written at the position, which moves past them; 0 without a file or for a
-    // count below 1.
+    // Bytes written at the position, which moves past them: those that reached the stream's
+    // buffer or the file, never more. 0 without a file, for null data or a count below 1,
+    // and after the system refused a write, until the next Seek.
     int WriteBytes(const void* data, int count) override;
     // Moves to offset bytes from the start: 0 on success, non-zero on failure or without a
-    // file.
+    // file. Non-zero, once and without moving, when written bytes were lost since the last
+    // report (a buffer that the system refused); writing is possible again afterwards.
     int Seek(int offset) override;
-    // Closes the file once; later calls do nothing.
+    // Closes the file once; later calls do nothing. What the buffer still holds is written;
+    // a failure then goes unreported, so a host that must know calls Size first.
     void Close() override;
-    // The file's length, the position left where it was; 0xFFFFFFFF without a file.
+    // The file's length, the position left where it was, after the buffer went to the file;
+    // 0xFFFFFFFF without a file, and once when written bytes were lost since the last report.
     std::uint32_t Size() override;
 
 protected:
@@ -46,10 +50,14 @@ private:
     enum class Direction { None, Reading, Writing };
     // Repositions the stream in place when the next transfer goes the other way.
     void Turn(Direction next);
+    // Takes a write error of the stream into the handler's own state, and clears it.
+    void NoteRefusal();
 
     std::FILE* mStream = nullptr; // owned; null without a file
     char* mBuffer = nullptr;      // the stream's buffer (C runtime heap), freed after fclose
     Direction mDirection = Direction::None;
+    bool mWritesRefused = false;  // a write was refused: WriteBytes gives 0 until a Seek
+    bool mLossUnreported = false; // written bytes were dropped: the next Seek or Size fails
 };
 
 } // namespace ZYL::Devices

@@ -1,13 +1,12 @@
-# GoogleTest built from the sources Debian's googletest package ships, with the same
-# compiler and flags as our code: a prebuilt libgtest would not match the sanitizer or
-# the mingw builds.
+# GoogleTest for the test suite: an installed one (find_package) when there is one, else
+# built from the sources Debian's googletest package ships, with the same compiler and flags
+# as our code. The mingw build finds none in its sysroot and always builds the sources;
+# ZYL_GOOGLETEST_FROM_SOURCES forces that elsewhere (the sanitizer preset does, so that
+# the sanitizers see GoogleTest's code too). Sets ZYL_HAVE_GOOGLETEST.
 include_guard(GLOBAL)
 
+option(ZYL_GOOGLETEST_FROM_SOURCES "Build GoogleTest from its sources even when one is installed" OFF)
 set(ZYL_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
-if(NOT EXISTS ${ZYL_GOOGLETEST_DIR}/CMakeLists.txt)
-    message(FATAL_ERROR "GoogleTest sources not found in ${ZYL_GOOGLETEST_DIR}: "
-                        "apt-get install googletest")
-endif()
 
 # A function, so that the settings below stay local to GoogleTest's directories.
 function(_zyl_add_googletest)
@@ -34,7 +33,27 @@ function(_zyl_add_googletest)
         endif()
     endforeach()
 endfunction()
-_zyl_add_googletest()
+
+set(ZYL_HAVE_GOOGLETEST ON)
+if(NOT ZYL_GOOGLETEST_FROM_SOURCES)
+    find_package(GTest QUIET)
+endif()
+if(TARGET GTest::gtest AND TARGET GTest::gtest_main)
+    message(STATUS "GoogleTest: the installed one")
+elseif(NOT EXISTS ${ZYL_GOOGLETEST_DIR}/CMakeLists.txt)
+    set(ZYL_HAVE_GOOGLETEST OFF)
+    string(CONCAT reason "GoogleTest not found: neither installed nor its sources in "
+           "${ZYL_GOOGLETEST_DIR} (apt-get install googletest, or set ZYL_GOOGLETEST_DIR)")
+    if(PROJECT_IS_TOP_LEVEL)
+        message(FATAL_ERROR "${reason}")
+    endif()
+    # Inside another project a missing test framework costs only our tests.
+    message(WARNING "${reason}: ZYL's tests are not built")
+    return()
+else()
+    message(STATUS "GoogleTest: from the sources in ${ZYL_GOOGLETEST_DIR}")
+    _zyl_add_googletest()
+endif()
 
 # CMake's own module, for gtest_discover_tests.
 include(${CMAKE_ROOT}/Modules/GoogleTest.cmake)

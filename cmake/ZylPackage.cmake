@@ -30,3 +30,65 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   DESTINATION ${ZYL_PACKAGE_DIR})
+
+# The msvc-ABI build's program databases beside the DLLs and the tool, for a host
+# developer's debugger.
+if(ZYL_MSVC_ABI)
+  foreach(target ZYLObjects ZYLDevices ZYLFileHandler zylhost)
+    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+  endforeach()
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.
+if(WIN32)
+  set(ZYL_PC_MODULE ${CMAKE_INSTALL_BINDIR})
+else()
+  set(ZYL_PC_MODULE ${CMAKE_INSTALL_LIBDIR})
+endif()
+string(APPEND ZYL_PC_MODULE
+  "/${CMAKE_SHARED_LIBRARY_PREFIX}ZYLFileHandler${CMAKE_SHARED_LIBRARY_SUFFIX}")
+file(RELATIVE_PATH ZYL_PC_TO_PREFIX
+  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ZYL_PC_TO_PREFIX "${ZYL_PC_TO_PREFIX}")
+foreach(library ZYLObjects ZYLDevices)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+# Release archives of the installed tree, made by `cmake --build --preset NAME --target
+# package`: a .tar.gz (and a .deb) from the Linux build, a .zip from the Windows build, in
+# build/NAME/package/. Only the top-level project packs: inside another, CPack is theirs.
+if(PROJECT_IS_TOP_LEVEL)
+  set(CPACK_PACKAGE_NAME ZYL)
+  set(CPACK_PACKAGE_VENDOR "The ZYL file handler authors")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "ZYL file-handler module, the ZYLObjects and ZYLDevices host libraries and zylhost")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+  if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
+    # A Debian package too where the tools that fill in its dependencies are at hand.
+    find_program(ZYL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(ZYL_DPKG_SHLIBDEPS)
+      list(APPEND CPACK_GENERATOR DEB)
+      set(CPACK_DEBIAN_PACKAGE_NAME zyl-filehandler)
+      set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+      set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The ZYL file handler authors")
+      set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    endif()
+  endif()
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+endif()

@@ -5,4 +5,21 @@ function(zyl_target_defaults target)
     # Wide-character Win32 calls throughout; the headers stay lean.
     target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   endif()
+  if(ZYL_MSVC_ABI)
+    zyl_msvc_runtime(${target})
+  endif()
+endfunction()
+
+# The msvc-ABI build (cmake/windows-msvc-abi.cmake): each DLL and program gets the start-up
+# and support code of platform/msvc and Microsoft's C++ runtime DLL for dynamic_cast.
+function(zyl_msvc_runtime target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:zyl_msvc_dll_entry>)
+  elseif(NOT type STREQUAL "EXECUTABLE")
+    return()
+  endif()
+  target_link_libraries(${target} PRIVATE zyl_msvc_runtime ${ZYL_VCRUNTIME_IMPLIB})
+  target_link_directories(${target} PRIVATE ${ZYL_MSVC_LIBRARY_DIR})
+  add_dependencies(${target} zyl_msvc_vcruntime_implib)
 endfunction()

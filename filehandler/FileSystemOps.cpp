@@ -9,10 +9,6 @@ namespace {
 
 namespace platform = zyl::platform;
 
-bool IsSeparator(wchar_t unit) {
-    return unit == L'/' || unit == L'\\';
-}
-
 void UseForwardSlashes(KString& text) {
     for (wchar_t* unit = text.Buffer(); *unit; ++unit)
         if (*unit == L'\\')
@@ -31,22 +27,6 @@ KString* NewPathString(const wchar_t* text) {
     }
     UseForwardSlashes(*result);
     return result;
-}
-
-// Makes path the prefix followed by the name. The path keeps its room from one entry to the
-// next, so that a walk allocates once for all its entries. False when memory runs out.
-bool SetEntryPath(KString& path, const KString& prefix, std::uint64_t prefixLength,
-                  const wchar_t* name) {
-    if (path.Failed() || path.GetLen() < prefixLength)
-        path = prefix;
-    else
-        path.Buffer()[prefixLength] = 0;
-    path += name;
-    return !path.Failed();
-}
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
 // The path whose making is being retried on this thread, after its parent was made.
@@ -96,9 +76,12 @@ KString* ZYLFileHandler::CurrentDirectory() {
     KString* directory = NewPathString(current.Text());
     if (!directory)
         return nullptr;
-    // Appended whatever the last unit is: a drive root, which the platform writes with
-    // its separator, comes back with two.
-    *directory += L"/";
+    // On Windows appended whatever the last unit is: a drive root, which the platform
+    // writes with its separator, comes back with two. POSIX's root comes back as "/".
+    std::uint64_t length = directory->GetLen();
+    if (platform::AppendsSeparatorAfterSeparator() || length == 0 ||
+        (*directory)[length - 1] != L'/')
+        *directory += L"/";
     if (directory->Failed()) {
         delete directory;
         return nullptr;
@@ -163,57 +146,6 @@ bool ZYLFileHandler::MakeDirectory(KString* path) {
 
     RetryMark retrying(*path);
     return MakeDirectory(path);
-}
-
-bool ZYLFileHandler::DeleteDirectory(const KString& path) {
-    std::uint64_t length = path.GetLen();
-    if (length == 0)
-        return false; // no last unit to look at, and nothing that names a directory
-    KString prefix = IsSeparator(path[length - 1]) ? path : path + L"/";
-    KString pattern = prefix + L"*";
-    if (pattern.Failed())
-        return false;
-
-    platform::DirectoryEnumeration entries;
-    switch (entries.StartWithoutFollowing(pattern.ToChars())) {
-    case platform::EnumerationStart::Started:
-        break;
-    case platform::EnumerationStart::DirectoryIsLink:
-        // The tree to delete is the link alone: what it points to lies outside.
-        return platform::RemoveLink(path.ToChars());
-    case platform::EnumerationStart::Failed:
-        return false;
-    }
-
-    KString entryPath = prefix;
-    std::uint64_t prefixLength = prefix.GetLen();
-    do {
-        const wchar_t* name = entries.Name();
-        // Passed over by name wherever they come: not every platform yields "." first,
-        // and descending into "." would never end.
-        if (IsDotOrDotDot(name))
-            continue;
-        if (!SetEntryPath(entryPath, prefix, prefixLength, name))
-            continue; // no memory for this one; the final removal reports what stays
-        std::uint32_t attributes = entries.Attributes();
-        // A link or junction is removed as a link and never descended into, so the walk
-        // cannot leave the tree. Results are not examined: the walk goes on, and the
-        // final removal tells whether everything went.
-        if ((attributes & platform::kAttributeReparsePoint) &&
-            (attributes & platform::kAttributeDirectory))
-            platform::RemoveLink(entryPath.ToChars());
-        else if (attributes & platform::kAttributeDirectory)
-            DeleteDirectory(entryPath);
-        else
-            DelFile(entryPath);
-    } while (entries.Next());
-    entries.End();
-
-    return platform::RemoveEmptyDirectory(path.ToChars());
-}
-
-bool ZYLFileHandler::DelFile(const KString& path) {
-    return platform::DeleteOneFile(path.ToChars());
 }
 
 bool ZYLFileHandler::DoFileCopy(const KString& source, const KString& target) {

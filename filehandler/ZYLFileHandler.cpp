@@ -14,6 +14,8 @@ ZYLFileHandler::ZYLFileHandler(const ZYLFileHandler& other)
       mShaderIncludePaths(other.mShaderIncludePaths), mImagePaths(other.mImagePaths) {}
 
 ZYLFileHandler& ZYLFileHandler::operator=(const ZYLFileHandler& other) {
+    if (this == &other)
+        return *this;
     IFileHandler::operator=(other);
     mFragmentLibraryPath = other.mFragmentLibraryPath;
     mShaderPaths = other.mShaderPaths;

@@ -160,12 +160,9 @@ TreeSnapshot Snapshot(const fs::path& directory) {
 }
 
 fs::path FsPath(const std::wstring& path) {
-    std::wstring text = path;
-    for (wchar_t& unit : text)
-        if (unit == L'\\')
-            unit = L'/';
     zyl::platform::Utf8Text bytes;
-    Require(zyl::platform::ToUtf8(text.c_str(), bytes), "out of memory");
+    if (!zyl::platform::ToSystemBytes(path.c_str(), bytes, zyl::platform::HostBackslash::Separator))
+        return fs::path(); // a text that no name reads as names nothing
     return fs::path(std::string(bytes.Text(), bytes.Length()));
 }
 

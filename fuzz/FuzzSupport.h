@@ -52,8 +52,9 @@ TreeSnapshot Snapshot(const std::filesystem::path& directory);
 // Removes everything below the directory and the directory itself, never following a link.
 void RemoveTree(const std::filesystem::path& directory);
 
-// The path as std::filesystem takes it: "\\" read as "/", as the platform reads it, and the
-// text in UTF-8 whatever the locale (an ill-formed unit becomes U+FFFD).
+// The path as std::filesystem takes it, read as the platform reads it: the system's bytes
+// of the text whatever the locale, with every "\\" that the text holds read as "/"; an empty
+// path, which names nothing, for a text that no name reads as.
 std::filesystem::path FsPath(const std::wstring& path);
 
 // Writes a file with the given content, making its parents.

@@ -6,6 +6,7 @@
 // The module itself allocates through the host heap's class operators, which give null on
 // failure; these global forms serve only what the language allocates on its own.
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "ZYLObjects.h"
@@ -16,18 +17,28 @@ void* Allocate(std::size_t size) noexcept {
     return ::operator new(size, ZYL::Objects::ObjModel::mDefaultAllocator);
 }
 
+// The throwing forms may not give null. A build without exceptions has no way to report
+// the failure to the caller, and ends the process as an uncaught bad_alloc would.
+[[noreturn]] void OutOfMemory() {
+#if defined(__cpp_exceptions)
+    throw std::bad_alloc();
+#else
+    std::abort();
+#endif
+}
+
 } // namespace
 
 void* operator new(std::size_t size) {
     if (void* block = Allocate(size))
         return block;
-    throw std::bad_alloc();
+    OutOfMemory();
 }
 
 void* operator new[](std::size_t size) {
     if (void* block = Allocate(size))
         return block;
-    throw std::bad_alloc();
+    OutOfMemory();
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {

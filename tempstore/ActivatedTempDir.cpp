@@ -42,11 +42,18 @@ KString* TempRoot(IFileHandler& installed) {
 }
 
 // A name for a new activated directory that names no entry of the sweep root yet; empty
-// and failed, or empty, when none is found.
-KString NewActivatedName(const zyl::platform::StorageDirectory& sweepRoot) {
-    std::srand(static_cast<unsigned>(zyl::platform::CalendarTimeSeconds()));
+// and failed, or empty, when none is found. taken counts the draws from the current seed's
+// sequence that earlier activations made; they are passed over, and the draws made now are
+// added.
+KString NewActivatedName(const zyl::platform::StorageDirectory& sweepRoot, int& taken) {
     int processId = zyl::platform::CurrentProcessId();
+    // A name that this handler left in this same second names no entry any more, yet a
+    // sweep elsewhere may still hold it, checked and about to be deleted: a new directory
+    // under it would go with the old one.
+    for (int skipped = 0; skipped < taken; ++skipped)
+        std::rand();
     for (int draw = 0; draw < kNameDraws; ++draw) {
+        ++taken;
         KString name = KString() + std::rand() + processId;
         if (name.Failed() || !sweepRoot.HoldsEntry(name.ToChars()))
             return name;
@@ -69,6 +76,14 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
     if (!IsDirectory(mActivatedTempDir) || !mActivatedTempDir) {
         ForgetActivatedDirectory();
 
+        // Seeded before the installed handler is asked for the temp root: a TempDirectory
+        // that draws numbers of its own draws from this activation's sequence.
+        unsigned seed = static_cast<unsigned>(zyl::platform::CalendarTimeSeconds());
+        std::srand(seed);
+        if (seed != mActivationSeed) {
+            mActivationSeed = seed;
+            mSeedDraws = 0;
+        }
         KString* root = TempRoot(InstalledHandler(*this));
         if (!root)
             return nullptr;
@@ -80,8 +95,8 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
         delete root;
         if (!opened)
             return nullptr;
-        KString name = NewActivatedName(sweepRoot);
-        KString path = base + L"\\zyl\\" + name;
+        KString name = NewActivatedName(sweepRoot, mSeedDraws);
+        KString path = base + zyl::platform::SweepRootFromTempRoot() + name;
         KString stored = path + L"/";
         KString marker = stored + kMarkerName;
         if (name.IsEmpty() || marker.Failed())

@@ -122,12 +122,18 @@ private:
     // The activated directory held open, so that temporary files are made in the directory
     // that was checked; null when there is none. On the host heap.
     zyl::platform::StorageDirectory* mActivatedDirectory = nullptr;
+    // The generator's seed at the last activation and how many names were drawn from its
+    // sequence since: an activation in the same second goes on past them.
+    unsigned mActivationSeed = 0;
+    int mSeedDraws = 0;
 
     static int mNetObjectCount;
 };
 
 } // namespace ZYL::Devices
 
+// The module's two exports, with plain C names: a host that loads the module looks them up
+// by name (GetProcAddress, dlsym) and calls them from one thread.
 extern "C" {
 // Registers one ZYLFileHandler under "FileHandler" after a version check. True when an entry
 // stands under the name at the end; false on a version conflict or a refused registration.

@@ -59,7 +59,7 @@ void ResolveSteps(char* path) {
 
 } // namespace
 
-bool AbsolutePath(const wchar_t* path, WideText& result) noexcept {
+bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
     if (!path || !*path)
         return false;
     Utf8Text given;
@@ -97,7 +97,7 @@ bool AbsolutePath(const wchar_t* path, WideText& result) noexcept {
         bytes[resolved++] = '/';
         bytes[resolved] = 0;
     }
-    return FromUtf8(bytes, resolved, result);
+    return FromSystemBytes(bytes, resolved, out);
 }
 
 } // namespace zyl::platform

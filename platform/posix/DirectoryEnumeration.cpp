@@ -16,20 +16,19 @@
 namespace zyl::platform {
 namespace {
 
-// A name of up to 255 bytes, the most a POSIX file system holds, gives at most 255 units.
+// A name of up to 255 bytes, the most a POSIX file system holds, gives at most 255 units:
+// a byte never reads as more than one.
 constexpr std::size_t kNameUnits = 256;
 
 bool HasWildcards(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
 
-// Steps past one character of a UTF-8 name, its lead byte and its continuation bytes, so
-// that "?" takes one character as it takes one unit of a Windows name.
+// Steps past one unit of the name as it is listed: a UTF-8 character, or one byte that is
+// not part of one. So "?" takes one unit of the listed text, as it takes one unit of a
+// Windows name.
 const char* NextCharacter(const char* p) {
-    ++p;
-    while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80)
-        ++p;
-    return p;
+    return p + SystemUnitLength(p);
 }
 
 // Whether the name matches the pattern by the Windows rules: "*" any run, "?" one character.
@@ -134,7 +133,7 @@ struct DirectoryEnumeration::State {
     const wchar_t* Name() {
         if (!converted) {
             converted = true;
-            FromUtf8(listedName, std::strlen(listedName), name, kNameUnits);
+            FromSystemBytes(listedName, std::strlen(listedName), name, kNameUnits);
         }
         return name;
     }

@@ -28,6 +28,15 @@ std::uint32_t GetAttributes(const wchar_t* path) noexcept {
     return S_ISDIR(entry.st_mode) ? kAttributeDirectory : kAttributeNormal;
 }
 
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept {
+    Utf8Text file;
+    struct stat entry;
+    if (!path || !posix::ToSystemPath(path, file) || stat(file.Text(), &entry) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(entry.st_size);
+    return true;
+}
+
 bool ExecutablePath(WideText& out) noexcept {
     for (std::size_t size = 256; size <= (1u << 16); size *= 2) {
         auto* buffer = static_cast<char*>(std::malloc(size));
@@ -35,7 +44,7 @@ bool ExecutablePath(WideText& out) noexcept {
             return false;
         ssize_t length = readlink("/proc/self/exe", buffer, size);
         if (length >= 0 && static_cast<std::size_t>(length) < size) {
-            bool ok = FromUtf8(buffer, static_cast<std::size_t>(length), out);
+            bool ok = FromSystemBytes(buffer, static_cast<std::size_t>(length), out);
             std::free(buffer);
             return ok;
         }
@@ -46,12 +55,16 @@ bool ExecutablePath(WideText& out) noexcept {
     return false;
 }
 
+bool AppendsSeparatorAfterSeparator() noexcept {
+    return false;
+}
+
 bool CurrentDirectory(WideText& out) noexcept {
     // glibc sizes the buffer itself when given none; it is the C runtime's to free.
     char* bytes = getcwd(nullptr, 0);
     if (!bytes)
         return false;
-    bool ok = FromUtf8(bytes, std::strlen(bytes), out);
+    bool ok = FromSystemBytes(bytes, std::strlen(bytes), out);
     std::free(bytes);
     return ok;
 }

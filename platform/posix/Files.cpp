@@ -1,10 +1,15 @@
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio> // rename
+#include <cstdlib>
+#include <cstring>
 
+#include "FileFill.h"
 #include "Handles.h"
 #include "SystemPath.h"
 #include "zyl/platform/FileSystem.h"
@@ -12,72 +17,127 @@
 namespace zyl::platform {
 namespace {
 
-enum class Copied { All, NotSupported, Failed };
+using posix::ScopedDescriptor;
 
-// The largest piece that one kernel copy is asked for; the calls loop until the end.
-constexpr std::size_t kPiece = std::size_t{1} << 30;
+// The name of a copy under way, beside its target: a dot file that says whose it is, with a
+// part that mkostemp makes unique. A copy that was killed leaves at most this one behind.
+constexpr char kPartName[] = "/.zylcopy-XXXXXX";
 
-bool Unsupported(int error) {
-    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
-           error == EBADF;
+// Opens a file that is to be copied from or onto without waiting on it: a FIFO without a
+// peer or a device would block an open without O_NONBLOCK. The kind is then checked on the
+// descriptor itself, and only a regular file is used, with the flag cleared again.
+// False, with errno set, when it cannot be opened or is not a regular file.
+bool OpenRegular(const char* path, int flags, ScopedDescriptor& file, struct stat& entry) {
+    file.Reset(open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!file.IsValid())
+        return false;
+    if (fstat(file.Get(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+        fcntl(file.Get(), F_SETFL, 0) == 0)
+        return true;
+    int error = fstat(file.Get(), &entry) == 0 && !S_ISREG(entry.st_mode) ? EINVAL : errno;
+    file.Reset();
+    errno = error;
+    return false;
 }
 
-// One way of copying from both descriptors' current offsets: copy_file_range, sendfile.
-using KernelCopy = ssize_t (*)(int from, int to);
-
-ssize_t CopyRange(int from, int to) {
-    return copy_file_range(from, nullptr, to, nullptr, kPiece, 0);
+// The path whose file a copy writes: a target that is a symbolic link stays a link, and the
+// file that it names is replaced in that file's own directory. The link is resolved once,
+// here; a link that names nothing gives false, and the copy then writes through it.
+bool ResolvedTarget(const char* target, Utf8Text& resolved) {
+    struct stat entry;
+    if (lstat(target, &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return resolved.Assign(target, std::strlen(target));
+    char* real = realpath(target, nullptr);
+    if (!real)
+        return false;
+    bool ok = resolved.Assign(real, std::strlen(real));
+    std::free(real);
+    return ok;
 }
 
-ssize_t SendFile(int from, int to) {
-    return sendfile(to, from, nullptr, kPiece);
-}
-
-// Copies with one way until the end. NotSupported when the system cannot use it for these
-// files, which shows before anything was copied: an error, or no byte from a source that is
-// not empty.
-Copied CopyWith(KernelCopy copy, int from, int to) {
-    bool any = false;
-    for (;;) {
-        ssize_t done = copy(from, to);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (!any && (done == 0 || (done < 0 && Unsupported(errno))))
-            return Copied::NotSupported;
-        if (done < 0)
-            return Copied::Failed;
-        if (done == 0)
-            return Copied::All;
-        any = true;
-    }
-}
-
-bool WriteAll(int to, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = write(to, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+// The name of a new file beside the target: its directory followed by kPartName.
+bool PartNameBeside(const Utf8Text& target, Utf8Text& part) {
+    const char* slash = std::strrchr(target.Text(), '/');
+    std::size_t directory = slash ? static_cast<std::size_t>(slash - target.Text()) : 1;
+    char* text = part.Resize(directory + sizeof kPartName - 1);
+    if (!text)
+        return false;
+    std::memcpy(text, slash ? target.Text() : ".", directory);
+    std::memcpy(text + directory, kPartName, sizeof kPartName);
     return true;
 }
 
-bool CopyByReading(int from, int to) {
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (!WriteAll(to, buffer, static_cast<std::size_t>(got)))
-            return false;
+// Gives the new file every extended attribute of the old one (access lists among them).
+// False when one cannot be read or set; a file system without attributes has none to lose.
+bool CarryAttributes(int from, int to) {
+    ssize_t listed = flistxattr(from, nullptr, 0);
+    if (listed <= 0)
+        return listed == 0 || errno == ENOTSUP;
+    char* names = static_cast<char*>(std::malloc(static_cast<std::size_t>(listed)));
+    bool ok = names != nullptr;
+    if (ok)
+        listed = flistxattr(from, names, static_cast<std::size_t>(listed));
+    ok = ok && listed >= 0;
+    for (ssize_t at = 0; ok && at < listed;
+         at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        const char* name = names + at;
+        ssize_t size = fgetxattr(from, name, nullptr, 0);
+        void* value = size > 0 ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
+        ok = size == 0 || (value && (size = fgetxattr(from, name, value, size)) >= 0);
+        ok = ok && fsetxattr(to, name, value, static_cast<std::size_t>(size), 0) == 0;
+        std::free(value);
     }
+    std::free(names);
+    return ok;
+}
+
+// Gives the new file the old one's owner and group, where they differ from what it got.
+bool CarryOwner(int to, const struct stat& old) {
+    struct stat made;
+    if (fstat(to, &made) != 0)
+        return false;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return true;
+    return fchown(to, old.st_uid, old.st_gid) == 0;
+}
+
+// The copy that writes the target's own file: its old content goes first, so a failure part
+// of the way leaves it cut. Used only where a new file cannot stand in for the target.
+bool CopyInPlace(int from, ScopedDescriptor& out, const struct stat& source,
+                 const struct stat& target) {
+    // An empty target is left as it is: on ext4 a truncation to length 0 makes the close
+    // start writing the whole copy back (auto_da_alloc), which a new file never needs.
+    if (target.st_size != 0 && ftruncate(out.Get(), 0) != 0)
+        return false;
+    if (!posix::FillFrom(from, out.Get(), source.st_size))
+        return false;
+    // Only the target's owner may give it other permission bits; a copy by someone who may
+    // only write it keeps the target's own, as the content is there all the same.
+    if (fchmod(out.Get(), source.st_mode & 0777) != 0 &&
+        (errno != EPERM || target.st_uid == geteuid()))
+        return false;
+    return close(out.Release()) == 0;
+}
+
+// What making the new file beside the target came to.
+enum class Part { Made, Refused, Failed };
+
+// Makes the new file that will replace the target, exclusively, private until it is whole,
+// with the old target's owner, group and extended attributes when there is an old target.
+// Refused when the directory takes no new file, or when something of the old target cannot
+// be carried over: the caller then copies in place.
+Part MakePart(Utf8Text& partPath, const Utf8Text& resolved, const struct stat* old, int oldFile,
+              ScopedDescriptor& part) {
+    if (!PartNameBeside(resolved, partPath))
+        return Part::Failed;
+    part.Reset(mkostemp(partPath.Resize(partPath.Length()), O_CLOEXEC));
+    if (!part.IsValid())
+        return errno == EACCES || errno == EPERM || errno == EROFS ? Part::Refused : Part::Failed;
+    if (!old || (CarryOwner(part.Get(), *old) && CarryAttributes(oldFile, part.Get())))
+        return Part::Made;
+    part.Reset();
+    unlink(partPath.Text());
+    return Part::Refused;
 }
 
 } // namespace
@@ -89,44 +149,66 @@ bool DeleteOneFile(const wchar_t* path) noexcept {
 }
 
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
-    Utf8Text from, to;
+    Utf8Text from, to, resolved;
     if (!source || !target || !posix::ToSystemPath(source, from) ||
         !posix::ToSystemPath(target, to))
         return false;
-    posix::ScopedDescriptor in(open(from.Text(), O_RDONLY | O_CLOEXEC));
     struct stat sourceEntry;
-    if (!in.IsValid() || fstat(in.Get(), &sourceEntry) != 0 || !S_ISREG(sourceEntry.st_mode))
+    ScopedDescriptor in;
+    if (!OpenRegular(from.Text(), O_RDONLY, in, sourceEntry))
         return false;
-    mode_t permissions = sourceEntry.st_mode & 0777;
-    // Not truncated at opening: the target may be the source under another name, and
-    // truncating it would lose the very content that is to be copied.
-    posix::ScopedDescriptor out(open(to.Text(), O_WRONLY | O_CREAT | O_CLOEXEC, permissions));
+
+    if (!ResolvedTarget(to.Text(), resolved)) {
+        if (errno != ENOENT)
+            return false;
+        // A link that names nothing: the file it names is made through it, as a plain open
+        // makes it, and there is no old content to keep.
+        struct stat made;
+        ScopedDescriptor out;
+        return OpenRegular(to.Text(), O_WRONLY | O_CREAT, out, made) &&
+               CopyInPlace(in.Get(), out, sourceEntry, made);
+    }
+    // Opened for writing, not truncated: the process must be allowed to write the target,
+    // as it must be for a copy in place, and the open tells what stands under the name.
     struct stat targetEntry;
-    if (!out.IsValid() || fstat(out.Get(), &targetEntry) != 0)
+    ScopedDescriptor old;
+    bool exists = OpenRegular(resolved.Text(), O_WRONLY, old, targetEntry);
+    if (!exists && errno != ENOENT)
         return false;
-    if (targetEntry.st_dev == sourceEntry.st_dev && targetEntry.st_ino == sourceEntry.st_ino)
+    // The target may be the source under another name; replacing it is no copy.
+    if (exists && targetEntry.st_dev == sourceEntry.st_dev &&
+        targetEntry.st_ino == sourceEntry.st_ino)
         return false;
-    // An empty target is left as it is: on ext4 a truncation to length 0 makes the close
-    // start writing the whole copy back (auto_da_alloc), which a new file never needs.
-    if (targetEntry.st_size != 0 && ftruncate(out.Get(), 0) != 0)
+    // A target with a second name would lose it: the new file would have this name alone.
+    if (exists && targetEntry.st_nlink > 1)
+        return CopyInPlace(in.Get(), old, sourceEntry, targetEntry);
+
+    Utf8Text partPath;
+    ScopedDescriptor part;
+    switch (MakePart(partPath, resolved, exists ? &targetEntry : nullptr, old.Get(), part)) {
+    case Part::Made:
+        break;
+    case Part::Refused:
+        // The directory takes no new file, or the target has an owner or attribute that a new
+        // file cannot be given: only the target's own file can keep them.
+        return exists && CopyInPlace(in.Get(), old, sourceEntry, targetEntry);
+    case Part::Failed:
         return false;
-    // A file of the kernel's own (under /proc, say) reports size 0 and yet has content,
-    // which only reading finds.
-    Copied copied = Copied::NotSupported;
-    if (sourceEntry.st_size > 0)
-        copied = CopyWith(CopyRange, in.Get(), out.Get());
-    if (copied == Copied::NotSupported && sourceEntry.st_size > 0)
-        copied = CopyWith(SendFile, in.Get(), out.Get());
-    if (copied == Copied::Failed)
-        return false;
-    if (copied == Copied::NotSupported && !CopyByReading(in.Get(), out.Get()))
-        return false;
-    // The target takes the source's permissions whatever the process's umask: a copy of a
-    // script stays executable, a private file stays private.
-    if (fchmod(out.Get(), permissions) != 0)
-        return false;
-    int descriptor = out.Release();
-    return close(descriptor) == 0;
+    }
+    old.Reset();
+    // Not flushed to the disk before the rename: the rename shows other processes, and a
+    // process killed at any moment, either the old file or the whole new one, since both
+    // live in the kernel's cache. An fsync would add the disk's write time to every copy,
+    // which cp does not pay; and ext4 starts writing a file back when it is renamed over
+    // another (auto_da_alloc), which covers the crash of the machine as far as cp does.
+    bool copied = posix::FillFrom(in.Get(), part.Get(), sourceEntry.st_size) &&
+                  fchmod(part.Get(), sourceEntry.st_mode & 0777) == 0 &&
+                  close(part.Release()) == 0 && rename(partPath.Text(), resolved.Text()) == 0;
+    if (!copied) {
+        part.Reset();
+        unlink(partPath.Text());
+    }
+    return copied;
 }
 
 } // namespace zyl::platform

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "zyl/platform/Text.h"
+#include "SystemPath.h"
 
 namespace zyl::platform {
 
@@ -16,8 +16,8 @@ LoadedModule::~LoadedModule() {
 
 bool LoadedModule::Load(const wchar_t* path) noexcept {
     Utf8Text file;
-    if (!ToUtf8(path, file)) {
-        std::snprintf(mError, sizeof mError, "out of memory");
+    if (!posix::ToSystemPath(path, file)) {
+        std::snprintf(mError, sizeof mError, "no path the system can hold, or out of memory");
         return false;
     }
     // RTLD_LOCAL keeps the module's symbols to itself, as a Windows DLL's are.

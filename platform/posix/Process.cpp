@@ -12,7 +12,8 @@
 
 #include "zyl/platform/Text.h"
 
-extern char** environ;
+// Declared by <unistd.h> only with _GNU_SOURCE; POSIX has programs declare it themselves.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace zyl::platform {
 namespace {
@@ -32,7 +33,7 @@ public:
     }
     bool Set(int index, const wchar_t* text) {
         Utf8Text bytes;
-        if (!mValues || !ToUtf8(text, bytes))
+        if (!mValues || !ToSystemBytes(text, bytes))
             return false;
         mValues[index] = static_cast<char*>(std::malloc(bytes.Length() + 1));
         if (!mValues[index])

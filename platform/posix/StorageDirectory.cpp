@@ -53,7 +53,7 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
                                        bool make) noexcept {
     Close();
     Utf8Text bytes;
-    if (!parent.IsOpen() || !name || !ToUtf8(name, bytes))
+    if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
         return RootProblem::Unreadable;
     int parentFd = static_cast<int>(parent.mHandle);
     posix::ScopedDescriptor opened(OpenDirectoryAt(parentFd, bytes.Text()));
@@ -84,7 +84,7 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
 bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
     Close();
     Utf8Text bytes;
-    if (!parent.IsOpen() || !name || !ToUtf8(name, bytes))
+    if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
         return false;
     posix::ScopedDescriptor opened(OpenDirectoryAt(static_cast<int>(parent.mHandle), bytes.Text()));
     struct stat entry;
@@ -97,7 +97,7 @@ bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar
 
 bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
     Utf8Text bytes;
-    if (!IsOpen() || !name || !ToUtf8(name, bytes))
+    if (!IsOpen() || !name || !ToSystemBytes(name, bytes))
         return true; // what cannot be looked at counts as taken
     struct stat entry;
     return fstatat(static_cast<int>(mHandle), bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
@@ -123,7 +123,7 @@ bool StorageDirectory::IsOpenToOthers() const noexcept {
 bool PrivateRootName(WideText& name) noexcept {
     char text[32];
     int length = std::snprintf(text, sizeof text, "zyl-%lu", static_cast<unsigned long>(getuid()));
-    return length > 0 && FromUtf8(text, static_cast<std::size_t>(length), name);
+    return length > 0 && FromSystemBytes(text, static_cast<std::size_t>(length), name);
 }
 
 StorageListing::~StorageListing() {
@@ -163,7 +163,7 @@ bool StorageListing::Next() noexcept {
                 fstatat(dirfd(stream), entry->d_name, &described, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(described.st_mode);
         }
-        if (directory && FromUtf8(entry->d_name, std::strlen(entry->d_name), mName))
+        if (directory && FromSystemBytes(entry->d_name, std::strlen(entry->d_name), mName))
             return true;
     }
     return false;

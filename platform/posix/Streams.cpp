@@ -63,11 +63,28 @@ bool PathNamesOpenFile(const TemporaryFile& file) {
 }
 
 ssize_t ReadTemporary(void* cookie, char* buffer, size_t size) {
-    return read(static_cast<TemporaryFile*>(cookie)->fd, buffer, size);
+    ssize_t got;
+    do
+        got = read(static_cast<TemporaryFile*>(cookie)->fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got;
 }
 
+// The count of bytes that reached the file, or -1 when none did: the runtime takes a count
+// below size as an error, and drops the rest of its buffer, so a write that the system cut
+// short is tried again until it refuses.
 ssize_t WriteTemporary(void* cookie, const char* data, size_t size) {
-    return write(static_cast<TemporaryFile*>(cookie)->fd, data, size);
+    int fd = static_cast<TemporaryFile*>(cookie)->fd;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t written = write(fd, data + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    return done > 0 || size == 0 ? static_cast<ssize_t>(done) : -1;
 }
 
 int SeekTemporary(void* cookie, off64_t* offset, int whence) {

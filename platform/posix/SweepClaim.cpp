@@ -22,6 +22,15 @@ void OpenMarker(int directory, const char* name, posix::ScopedDescriptor& marker
         marker.Reset();
 }
 
+// True while the entry of the parent, not followed if a link, names the directory open as
+// the descriptor.
+bool NamesDirectory(int parent, const char* name, int directory) {
+    struct stat named, opened;
+    return fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstat(directory, &opened) == 0 && S_ISDIR(named.st_mode) &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 } // namespace
 
 SweepClaim::~SweepClaim() {
@@ -33,8 +42,8 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
                       const wchar_t* markerName) noexcept {
     Utf8Text entryName;
     Utf8Text marker;
-    if (mHeld >= 0 || !sweepRoot.IsOpen() || !name || !markerName || !ToUtf8(name, entryName) ||
-        !ToUtf8(markerName, marker))
+    if (mHeld >= 0 || !sweepRoot.IsOpen() || !name || !markerName ||
+        !ToSystemBytes(name, entryName) || !ToSystemBytes(markerName, marker))
         return false;
     // Relative to the open sweep root and never through a link: what is claimed lies in it.
     posix::ScopedDescriptor opened(
@@ -52,11 +61,14 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
     posix::ScopedDescriptor held;
     OpenMarker(opened.Get(), marker.Text(), held);
-    if (!held.IsValid())
-        held.Reset(opened.Release());
-    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (flock(held.IsValid() ? held.Get() : opened.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    mHeld = held.Release();
+    // The delete goes by the name, so the claim holds only while the name still names the
+    // directory that was checked. Its owner may have removed it meanwhile and made a new
+    // one under the same name, young and locked, which the checks above never saw.
+    if (!NamesDirectory(static_cast<int>(sweepRoot.mHandle), entryName.Text(), opened.Get()))
+        return false;
+    mHeld = held.IsValid() ? held.Release() : opened.Release();
     return true;
 }
 

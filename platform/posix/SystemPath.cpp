@@ -1,16 +1,9 @@
 #include "SystemPath.h"
 
-#include <cstring>
-
 namespace zyl::platform::posix {
 
 bool ToSystemPath(const wchar_t* path, Utf8Text& out) noexcept {
-    if (!ToUtf8(path, out))
-        return false;
-    char* bytes = out.Resize(out.Length());
-    for (char* p = bytes; (p = std::strchr(p, '\\')) != nullptr; ++p)
-        *p = '/';
-    return true;
+    return ToSystemBytes(path, out, HostBackslash::Separator);
 }
 
 } // namespace zyl::platform::posix

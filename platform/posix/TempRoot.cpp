@@ -16,14 +16,15 @@ namespace {
 bool AssignDirectory(const char* directory, WideText& out) {
     std::size_t length = std::strlen(directory);
     if (length > 0 && directory[length - 1] == '/')
-        return FromUtf8(directory, length, out);
+        return FromSystemBytes(directory, length, out);
     Utf8Text withSeparator;
     char* bytes = withSeparator.Resize(length + 1);
     if (!bytes)
         return false;
-    std::memcpy(bytes, directory, length);
+    // Not ended by a zero: FromSystemBytes takes the length.
+    std::memcpy(bytes, directory, length); // NOLINT(bugprone-not-null-terminated-result)
     bytes[length] = '/';
-    return FromUtf8(bytes, length + 1, out);
+    return FromSystemBytes(bytes, length + 1, out);
 }
 
 // The root, the name and, when given, a final "/".

@@ -25,6 +25,10 @@ std::int64_t CalendarTimeSeconds() noexcept {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+const wchar_t* SweepRootFromTempRoot() noexcept {
+    return L"zyl/";
+}
+
 std::size_t TempFileDirectoryLimit() noexcept {
     return PATH_MAX - 14;
 }
@@ -62,7 +66,8 @@ bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar
     if (directoryLength > TempFileDirectoryLimit())
         return false;
     Utf8Text prefixBytes;
-    if (!ToUtf8(prefix, prefixBytes))
+    // As the host wrote it, so that the name made is the one that the path given back reads.
+    if (!posix::ToSystemPath(prefix, prefixBytes))
         return false;
     bool separated = directoryLength == 0 || shownDirectory[directoryLength - 1] == L'/' ||
                      shownDirectory[directoryLength - 1] == L'\\';

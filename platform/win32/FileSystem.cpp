@@ -10,6 +10,14 @@ std::uint32_t GetAttributes(const wchar_t* path) noexcept {
     return GetFileAttributesW(path);
 }
 
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool ExecutablePath(WideText& out) noexcept {
     // 260 units, the terminating zero included: a longer path arrives cut to 259 units and
     // zero-terminated, and the directory is taken from the cut text.
@@ -17,6 +25,10 @@ bool ExecutablePath(WideText& out) noexcept {
     GetModuleFileNameW(nullptr, buffer, 260);
     buffer[259] = 0;
     return out.Assign(buffer);
+}
+
+bool AppendsSeparatorAfterSeparator() noexcept {
+    return true;
 }
 
 bool CurrentDirectory(WideText& out) noexcept {

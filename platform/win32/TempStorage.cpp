@@ -17,6 +17,10 @@ std::int64_t CalendarTimeSeconds() noexcept {
     return static_cast<std::int64_t>(_time64(nullptr));
 }
 
+const wchar_t* SweepRootFromTempRoot() noexcept {
+    return L"\\zyl\\";
+}
+
 // GetTempFileNameW adds at most 14 units (a separator, the prefix's first three units, four
 // hexadecimal digits, ".TMP" and the terminating zero) to a path of its 260.
 std::size_t TempFileDirectoryLimit() noexcept {

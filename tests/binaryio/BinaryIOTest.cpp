@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ZYLFileHandler.h"
+#include "support/Faults.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -280,6 +281,61 @@ TEST_F(BinaryIOTest, ATemporaryFileReplacedUnderItsNameLeavesTheReplacement) {
     EXPECT_EQ(ReadFile(L"temporary.bin"), "new content");
 }
 
+TEST_F(BinaryIOTest, ANullBufferReadsAndWritesNothing) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        WriteFile(name, "abcdef");
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->Seek(2), 0);
+        EXPECT_EQ(stream->ReadBytes(nullptr, 4), 0);
+        EXPECT_EQ(stream->WriteBytes(nullptr, 4), 0);
+        EXPECT_EQ(Read(*stream, 2), "cd") << "the position stayed at 2";
+        EXPECT_EQ(stream->Size(), 6u);
+    }
+}
+
+// Writes that the system refuses (a file-size limit) are reported: the counts never exceed
+// what reached the buffer or the file, later writes give 0 until a Seek, and the bytes that
+// the buffer could not store make Size report failure.
+TEST_F(BinaryIOTest, WritesPastAFileSizeLimitAreReported) {
+    constexpr std::size_t kLimit = 256 * 1024;
+    constexpr std::size_t kBuffer = 64 * 1024; // the stream's buffer
+    const std::string chunk(1000, 'w');
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(KeepName(keep));
+        std::wstring name = keep ? L"kept.bin" : L"temporary.bin";
+        Stream stream = Open(name, keep);
+        ASSERT_NE(stream, nullptr);
+        std::size_t reported = 0;
+        int last = 0;
+        {
+            zyltest::FileSizeLimit limit(kLimit);
+            if (!limit.Why().empty())
+                GTEST_SKIP() << limit.Why();
+            for (int i = 0; i < 1024; ++i) {
+                last = Write(*stream, chunk);
+                reported += static_cast<std::size_t>(last);
+                if (last != static_cast<int>(chunk.size()))
+                    break;
+            }
+            EXPECT_LT(last, static_cast<int>(chunk.size())) << "a write falls short";
+            EXPECT_EQ(Write(*stream, chunk), 0) << "and every later one gives nothing";
+            EXPECT_EQ(stream->Size(), kNoFile) << "the lost tail is reported";
+            std::error_code error;
+            std::uintmax_t stored = std::filesystem::file_size(At(name), error);
+            EXPECT_EQ(stored, kLimit);
+            EXPECT_GE(reported, stored);
+            EXPECT_LE(reported, stored + kBuffer) << "no more than the buffer held was counted";
+        }
+        // Reported once; a Seek makes writing possible again.
+        EXPECT_EQ(stream->Size(), kLimit);
+        ASSERT_EQ(stream->Seek(0), 0);
+        EXPECT_EQ(Write(*stream, "AB"), 2);
+        EXPECT_EQ(stream->Size(), kLimit);
+    }
+}
 } // namespace
 
 // The host reads and writes one stream in any order, as one file with one position: a read
@@ -298,9 +354,17 @@ TEST_F(BinaryIOTest, ReadsAndWritesFollowEachOtherWithoutASeekBetween) {
         EXPECT_EQ(stream->Size(), 10u);
         ASSERT_EQ(stream->Seek(0), 0);
         EXPECT_EQ(Read(*stream, 16), "AB234X6789");
+        // A write after a Seek into bytes that a read had buffered, then a read.
+        ASSERT_EQ(stream->Seek(4), 0);
+        EXPECT_EQ(Read(*stream, 1), "4");
+        ASSERT_EQ(stream->Seek(6), 0);
+        EXPECT_EQ(Write(*stream, "yz"), 2);
+        EXPECT_EQ(Read(*stream, 16), "89");
+        ASSERT_EQ(stream->Seek(0), 0);
+        EXPECT_EQ(Read(*stream, 16), "AB234Xyz89");
         if (keep) {
             stream.reset();
-            EXPECT_EQ(ReadFile(name), "AB234X6789");
+            EXPECT_EQ(ReadFile(name), "AB234Xyz89");
         }
     }
 }

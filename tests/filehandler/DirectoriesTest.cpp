@@ -71,13 +71,13 @@ TEST_F(DirectoriesTest, CurrentDirectoryFollowsTheProcessAndEndsWithSlash) {
     }
 }
 
-TEST_F(DirectoriesTest, CurrentDirectoryAtARootEndsWithTwoSlashes) {
-    // The platform writes a root with its separator and "/" is appended all the same:
-    // C:// on Windows, // on POSIX.
+TEST_F(DirectoriesTest, CurrentDirectoryAtARootEndsWithTwoSlashesOnWindowsAndOneOnPosix) {
+    // Windows writes a drive root with its separator and "/" is appended all the same:
+    // C://. A path built on POSIX never holds two separators in a row: the root is "/".
     fs::path root = fs::path(Root()).root_path();
     ScopedCurrentDirectory atRoot(root);
     OwnedKString current(handler.CurrentDirectory());
-    EXPECT_EQ(TextOf(current), root.generic_wstring() + L"/");
+    EXPECT_EQ(TextOf(current), root.generic_wstring() + (kWindows ? L"/" : L""));
 }
 
 TEST_F(DirectoriesTest, ApplicationTempDirectoryComesBackAsItStands) {

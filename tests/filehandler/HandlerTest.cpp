@@ -31,6 +31,8 @@ TEST_F(HandlerTest, LiveCountFollowsConstructionCopyAssignmentAndDestruction) {
         {
             ZYLFileHandler second;
             EXPECT_EQ(first.CurObjectCount(), start + 2); // the count is class-wide
+            // The copy is what is counted.
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
             ZYLFileHandler copy(first);
             EXPECT_EQ(second.CurObjectCount(), start + 3);
             second = first;

@@ -17,7 +17,7 @@ protected:
         ScratchTest::SetUp();
         WriteFile(L"dir/basic.fx");
         // Through UTF-8: the wide forms of the standard library follow the C locale.
-        std::ofstream(std::filesystem::u8path(Show(At(L"dir/caf\u00e9.fx"))));
+        std::ofstream created(std::filesystem::u8path(Show(At(L"dir/caf\u00e9.fx"))));
         MakeDirs(L"dir/sub");
         MakeDirs(L"empty");
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ZYLObjects.h"
 #include "support/HeapChecked.h"
 #include "support/Objects.h"
@@ -28,6 +31,49 @@ TEST_F(FactoryTest, InternGivesOneObjectPerTextAndCountsItsCalls) {
     EXPECT_STREQ(name->Text(), L"FactoryTest.Entry");
     EXPECT_EQ(Intern(nullptr), nullptr);
     EXPECT_EQ(ObjModel::InternCount(), calls + 3);
+}
+
+// Enough names to make the intern table grow several times over.
+TEST_F(FactoryTest, InternKeepsOneObjectPerTextWhileTheTableGrows) {
+    std::vector<std::wstring> texts;
+    std::vector<ZYL::Objects::UString*> names;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(L"FactoryTest.Grow." + std::to_wstring(i));
+        names.push_back(Intern(texts.back().c_str()));
+        ASSERT_NE(names.back(), nullptr);
+    }
+    EXPECT_EQ(Intern(L"FactoryTest.Entry"), name);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::wstring copy = texts[i]; // another buffer with the same text
+        EXPECT_EQ(Intern(copy.c_str()), names[i]);
+        EXPECT_STREQ(names[i]->Text(), texts[i].c_str());
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2999]);
+}
+
+// More entries than the factory first has room for; removing some leaves the others as
+// they were, each under its own name.
+TEST_F(FactoryTest, RemovingEntriesKeepsEveryOtherEntryUnderItsName) {
+    constexpr int kEntries = 40;
+    ZYL::Objects::UString* names[kEntries];
+    ForeignObject* objects[kEntries];
+    bool destroyed[kEntries] = {};
+    for (int i = 0; i < kEntries; ++i) {
+        names[i] = Intern((L"FactoryTest.Many." + std::to_wstring(i)).c_str());
+        objects[i] = new ForeignObject(&destroyed[i]);
+        ASSERT_TRUE(factory->AddObject(names[i], objects[i]));
+    }
+    for (int i = 0; i < kEntries; i += 3)
+        EXPECT_TRUE(factory->RemoveObject(names[i]));
+    for (int i = 0; i < kEntries; ++i) {
+        bool removed = i % 3 == 0;
+        EXPECT_EQ(destroyed[i], removed) << i;
+        EXPECT_EQ(factory->Contains(names[i]), !removed) << i;
+        EXPECT_EQ(factory->Object(names[i]), removed ? nullptr : objects[i]) << i;
+    }
+    for (int i = 0; i < kEntries; ++i)
+        EXPECT_EQ(factory->RemoveObject(names[i]), i % 3 != 0) << i;
 }
 
 TEST_F(FactoryTest, RemoveObjectDeletesTheObjectWhileItsEntryStands) {
@@ -66,6 +112,11 @@ TEST_F(FactoryTest, ErrorIsKeptAndCounted) {
     ObjModel::Error(L"Something went wrong", nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(ObjModel::ErrorCount(), errors + 1);
     EXPECT_STREQ(ObjModel::LastError(), L"Something went wrong");
+    ObjModel::Error(L"Short", nullptr, nullptr, nullptr, 0);
+    EXPECT_STREQ(ObjModel::LastError(), L"Short");
+    ObjModel::Error(nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_STREQ(ObjModel::LastError(), L"");
+    EXPECT_EQ(ObjModel::ErrorCount(), errors + 3);
 }
 
 TEST_F(FactoryTest, CompatibleVersionsShareMajorAndMinor) {

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "support/SystemNames.h"
 #include "zyl/platform/Text.h"
 #include "zyl/platform/WideText.h"
 
 namespace {
 
+using zyl::platform::FromSystemBytes;
 using zyl::platform::FromUtf8;
+using zyl::platform::HostBackslash;
+using zyl::platform::SystemUnitLength;
+using zyl::platform::ToSystemBytes;
 using zyl::platform::ToUtf8;
 using zyl::platform::Utf8Text;
 using zyl::platform::WideText;
@@ -84,6 +90,117 @@ TEST(TextTest, ABufferGivesTheTextOnlyWhenItFitsWithItsZero) {
     EXPECT_EQ(std::wstring(buffer), L"abc");
     EXPECT_FALSE(FromUtf8("abcd", 4, buffer, 4));
     EXPECT_EQ(buffer[0], 0);
+}
+
+// A name's text from its bytes, and back; "(cannot)" when the text cannot be written.
+std::wstring TextOfBytes(const std::string& bytes) {
+    WideText out;
+    EXPECT_TRUE(FromSystemBytes(bytes.data(), bytes.size(), out));
+    return std::wstring(out.Text(), out.Length());
+}
+
+std::string BytesOfText(const std::wstring& text, HostBackslash backslash = HostBackslash::Kept) {
+    Utf8Text out;
+    if (!ToSystemBytes(text.c_str(), out, backslash))
+        return "(cannot)";
+    return std::string(out.Text(), out.Length());
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (unsigned char byte : bytes) {
+        shown += digits[byte >> 4];
+        shown += digits[byte & 15];
+        shown += ' ';
+    }
+    return shown;
+}
+
+TEST(TextTest, EveryNameOfTheSystemReadsAsItsTextAndWritesBackAsItsBytes) {
+    for (const zyltest::SystemName& name : zyltest::SystemNames()) {
+        SCOPED_TRACE(name.label);
+        EXPECT_EQ(TextOfBytes(name.bytes), name.text);
+        EXPECT_EQ(BytesOfText(name.text), name.bytes);
+        // A "\" byte of a name stays that byte in a path: only the host's "\" separates.
+        EXPECT_EQ(BytesOfText(name.text, HostBackslash::Separator), name.bytes);
+        // A listing converts into a buffer of 256 units: the longest name fits.
+        wchar_t buffer[256];
+        ASSERT_TRUE(FromSystemBytes(name.bytes.data(), name.bytes.size(), buffer, 256));
+        EXPECT_EQ(std::wstring(buffer), name.text);
+        // "?" takes one unit of the listed text: the name's bytes step as its units do.
+        std::size_t units = 0;
+        for (const char* p = name.bytes.c_str(); *p; p += SystemUnitLength(p))
+            ++units;
+        std::size_t expected = 0;
+        for (std::size_t i = 0; i < name.text.size(); ++i, ++expected)
+            if (sizeof(wchar_t) == 2 && name.text[i] >= 0xD800 && name.text[i] <= 0xDBFF)
+                ++i; // a pair is one character
+        EXPECT_EQ(units, expected);
+    }
+}
+
+TEST(TextTest, TextThatNoNameReadsAsCannotBeWritten) {
+    for (const zyltest::UnwritableText& text : zyltest::UnwritableTexts()) {
+        SCOPED_TRACE(text.label);
+        EXPECT_EQ(BytesOfText(text.text), "(cannot)");
+        EXPECT_EQ(BytesOfText(text.text, HostBackslash::Separator), "(cannot)");
+    }
+}
+
+TEST(TextTest, OnlyTheHostsBackslashSeparatesInAPath) {
+    const std::wstring backslashByte(1, static_cast<wchar_t>(0xDC5C));
+    EXPECT_EQ(BytesOfText(L"a\\b/c"), "a\\b/c");
+    EXPECT_EQ(BytesOfText(L"a\\b/c", HostBackslash::Separator), "a/b/c");
+    EXPECT_EQ(BytesOfText(L"d\\" + backslashByte + L"\u00e9", HostBackslash::Separator),
+              "d/\\\xC3\xA9");
+    EXPECT_EQ(TextOfBytes("d/\\"), L"d/" + backslashByte);
+}
+
+// Every byte string of up to two bytes, and a spread of longer ones, reads as a text that
+// writes back as the same bytes.
+TEST(TextTest, EveryByteStringRoundTrips) {
+    for (unsigned first = 1; first < 256; ++first) {
+        std::string one(1, static_cast<char>(first));
+        ASSERT_EQ(BytesOfText(TextOfBytes(one)), one) << Hex(one);
+        for (unsigned second = 1; second < 256; ++second) {
+            std::string two = one + static_cast<char>(second);
+            ASSERT_EQ(BytesOfText(TextOfBytes(two)), two) << Hex(two);
+        }
+    }
+    std::uint32_t state = 12345; // a fixed sequence, so a failure repeats
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        for (int length = 3 + round % 6; length > 0; --length) {
+            state = state * 1103515245u + 12345u;
+            // Mostly bytes of multi-byte sequences, where the cases are.
+            unsigned byte = (state >> 16) & 0xFF;
+            bytes += static_cast<char>(byte < 0x20 ? 0x80 | byte : byte);
+        }
+        ASSERT_EQ(BytesOfText(TextOfBytes(bytes)), bytes) << Hex(bytes);
+    }
+}
+
+// Every text that can be written reads back as itself, so two texts never name one entry.
+TEST(TextTest, EveryWritableTextReadsBackAsItself) {
+    const unsigned alphabet[] = {'a',    '\\',   '/',    0xE9,   0xFFFD, 0xDC5C,
+                                 0xDC80, 0xDCA9, 0xDCBF, 0xDCC3, 0xDCE2, 0xDC82,
+                                 0xDCAC, 0xDCFF, 0xD800, 0xDC00, 0x6F22};
+    for (unsigned a : alphabet)
+        for (unsigned b : alphabet)
+            for (unsigned c : alphabet) {
+                std::wstring text{static_cast<wchar_t>(a), static_cast<wchar_t>(b),
+                                  static_cast<wchar_t>(c)};
+                std::string bytes = BytesOfText(text);
+                if (bytes == "(cannot)")
+                    continue;
+                std::wstring back = TextOfBytes(bytes);
+                // A host's "\" reads back as the system's "\", U+DC5C: the same byte.
+                for (wchar_t& unit : text)
+                    if (unit == L'\\')
+                        unit = static_cast<wchar_t>(0xDC5C);
+                ASSERT_EQ(back, text) << Hex(bytes);
+            }
 }
 
 } // namespace

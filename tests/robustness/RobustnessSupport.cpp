@@ -1,6 +1,5 @@
 #include "robustness/RobustnessSupport.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -17,10 +16,9 @@ fs::path PlatformPath(const std::wstring& text) {
     return fs::path(text);
 #else
     zyl::platform::Utf8Text bytes;
-    zyl::platform::ToUtf8(text.c_str(), bytes);
-    std::string path = bytes.Text();
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return fs::path(path);
+    if (!zyl::platform::ToSystemBytes(text.c_str(), bytes, zyl::platform::HostBackslash::Separator))
+        return fs::path(); // a text that no name reads as names nothing
+    return fs::path(std::string(bytes.Text(), bytes.Length()));
 #endif
 }
 
@@ -29,7 +27,7 @@ std::wstring Wide(const fs::path& path) {
     return path.generic_wstring();
 #else
     zyl::platform::WideText text;
-    zyl::platform::FromUtf8(path.native().c_str(), path.native().size(), text);
+    zyl::platform::FromSystemBytes(path.native().c_str(), path.native().size(), text);
     return text.Text();
 #endif
 }

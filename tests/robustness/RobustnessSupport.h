@@ -8,12 +8,13 @@
 
 namespace zyltest {
 
-// The path as the module's platform layer reads the text: on POSIX its UTF-8 form (an
-// ill-formed unit read as U+FFFD) with every "\" read as "/"; on Windows the text itself.
+// The path as the module's platform layer reads the text: on POSIX the system's bytes of
+// it with every "\" that the text holds read as "/", and an empty path for a text that no
+// name reads as; on Windows the text itself.
 std::filesystem::path PlatformPath(const std::wstring& text);
 
-// The path's text with "/" between its steps: on POSIX its bytes read as UTF-8, since the
-// standard library converts only what the process's locale knows.
+// The path's text with "/" between its steps: on POSIX its bytes read as the platform reads
+// them, since the standard library converts only what the process's locale knows.
 std::wstring Wide(const std::filesystem::path& path);
 
 // Every entry below the directory: "a/b/" for a directory, "a/f=content" for a file,

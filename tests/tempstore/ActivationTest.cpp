@@ -29,9 +29,16 @@ TEST_F(ActivationTest, FirstCallMakesTheDirectoryAndMarkerAndTheNextUsesThemAgai
     Sys::InstallFileHandler(&handler);
 
     std::wstring first = Take(handler.GetActivatedTempDir());
-    // The layout as built: temp root, "\zyl\", the random value and the process id run
-    // together, and the "/" that the stored path ends with.
+    // The layout as built: temp root, "\zyl\" on Windows and "zyl/" on POSIX (where a
+    // built path holds "/" alone, once between names), the random value and the process id
+    // run together, and the "/" that the stored path ends with.
+#ifdef _WIN32
     std::wstring parent = TempRoot() + L"\\zyl\\";
+#else
+    std::wstring parent = TempRoot() + L"zyl/";
+    EXPECT_EQ(first.find(L"//"), std::wstring::npos) << Show(first);
+    EXPECT_EQ(first.find(L'\\'), std::wstring::npos) << Show(first);
+#endif
     ASSERT_EQ(first.compare(0, parent.size(), parent), 0) << Show(first);
     ASSERT_EQ(first.back(), L'/');
     std::wstring name = LastStep(first);
@@ -147,6 +154,63 @@ TEST_F(ActivationTest, ANameThatAlreadyNamesAnEntryIsDrawnAgain) {
     EXPECT_TRUE(HasMarkerFile(directory));
     for (const std::wstring& name : planted)
         EXPECT_FALSE(fs::exists(SweepRoot() / name / L"wip")) << Show(name);
+}
+
+// A handler whose temp root costs one random draw, as one that picks among several would.
+class DrawingHandler : public ZYL::Devices::ZYLFileHandler {
+public:
+    KString* TempDirectory() override {
+        drawn = std::rand();
+        return ZYLFileHandler::TempDirectory();
+    }
+    int drawn = -1;
+};
+
+// Every activation seeds the generator with the second, so a handler that clears and
+// activates again within one second would draw the name it left, gone by then. It goes on
+// past the names it drew: another process's sweep may still be about to delete that name.
+TEST_F(ActivationTest, ActivationsWithinOneSecondNeverTakeANameAgain) {
+    constexpr int kActivations = 4;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ZYL::Devices::ZYLFileHandler handler;
+        Sys::InstallFileHandler(&handler);
+        std::int64_t second = zyl::platform::CalendarTimeSeconds();
+        std::set<std::wstring> names;
+        for (int i = 0; i < kActivations; ++i) {
+            std::wstring directory = Take(handler.GetActivatedTempDir());
+            EXPECT_TRUE(HasMarkerFile(directory));
+            names.insert(directory);
+            handler.Clear();
+        }
+        Sys::InstallFileHandler(nullptr);
+        if (zyl::platform::CalendarTimeSeconds() != second)
+            continue; // a new second seeds a new sequence: try again within one
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(kActivations));
+        return;
+    }
+    GTEST_SKIP() << "no attempt ran within one second";
+}
+
+TEST_F(ActivationTest, TheGeneratorIsSeededBeforeTheTempRootIsAsked) {
+    DrawingHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::srand(1); // a sequence that the activation must not draw from
+    std::int64_t before = zyl::platform::CalendarTimeSeconds();
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    std::int64_t after = zyl::platform::CalendarTimeSeconds();
+
+    // The seed is the time of the activation: its sequence begins with what TempDirectory
+    // drew, and the directory's name takes the draw after it.
+    std::wstring processId = std::to_wstring(zyl::platform::CurrentProcessId());
+    bool seeded = false;
+    for (std::int64_t second = before; second <= after && !seeded; ++second) {
+        std::srand(static_cast<unsigned>(second));
+        if (std::rand() != handler.drawn)
+            continue;
+        seeded = true;
+        EXPECT_EQ(LastStep(directory), std::to_wstring(std::rand()) + processId);
+    }
+    EXPECT_TRUE(seeded) << "TempDirectory drew " << handler.drawn << " from an earlier sequence";
 }
 
 TEST_F(ActivationTest, WithoutATempRootNoPathIsBuilt) {

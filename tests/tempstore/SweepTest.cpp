@@ -2,9 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 
+#include "support/SystemNames.h"
 #include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/FileTimes.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zyltest {
 namespace {
@@ -70,6 +75,91 @@ TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
     EXPECT_TRUE(fs::is_regular_file(FsPath(ownFile.ToChars())));
     EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory + L"wip")));
     std::fclose(heldMarker);
+}
+
+// A sweep deletes by name. It comes upon a directory whose owner has begun to clear it (the
+// marker's name is gone, the directory not yet) and claims it; before its delete runs, the
+// owner finishes and activates again within the same second. The owner's new directory must
+// not be the name that the sweep is about to delete.
+TEST_F(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ZYLFileHandler owner;
+        Sys::InstallFileHandler(&owner);
+        std::int64_t second = zyl::platform::CalendarTimeSeconds();
+        std::wstring left = Take(owner.GetActivatedTempDir());
+        // What the owner's Clear does first; the marker stays open.
+        std::error_code error;
+        fs::remove(FsPath(left + L"wip"), error);
+        if (fs::exists(FsPath(left + L"wip"))) {
+            Sys::InstallFileHandler(nullptr);
+            GTEST_SKIP() << "an open marker keeps its name until it is closed here: no sweep "
+                            "comes upon a directory that its owner is clearing";
+        }
+        Backdate(FsPath(left));
+
+        ProbeHandler sweeper("sweeper");
+        std::wstring made;
+        KString file;
+        sweeper.beforeDelete = [&](const std::string& operation, const std::wstring&) {
+            if (operation != "DeleteDirectory" || !made.empty())
+                return;
+            owner.Clear();
+            made = Take(owner.GetActivatedTempDir());
+            EXPECT_TRUE(owner.TempFileName(file));
+        };
+        sweeper.ClearTempDirectory();
+        bool oneSecond = zyl::platform::CalendarTimeSeconds() == second;
+        if (oneSecond) {
+            ASSERT_FALSE(made.empty()) << "the sweep left the cleared directory alone";
+            EXPECT_TRUE(fs::is_regular_file(FsPath(made + L"wip"))) << Show(made);
+            EXPECT_TRUE(fs::is_regular_file(FsPath(file.ToChars()))) << Show(made);
+            EXPECT_FALSE(fs::exists(FsPath(left))) << Show(left);
+        }
+        Sys::InstallFileHandler(nullptr);
+        if (oneSecond)
+            return;
+    }
+    GTEST_SKIP() << "no attempt ran within one second";
+}
+
+// Names that the file system holds come back from the listing as texts that name them: an
+// abandoned directory goes whatever its name and the names in it, a live one stays whole,
+// and a name that reads like a way out ("..\S", "\..") leads nowhere outside.
+TEST_F(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
+    ZYLFileHandler own;
+    Sys::InstallFileHandler(&own);
+    std::wstring ownDirectory = Take(own.GetActivatedTempDir());
+    const std::vector<const SystemName*> names = NamesThisPlatformHolds();
+    for (const SystemName* name : names)
+        std::ofstream(FsPath(ownDirectory) / NativeName(*name)) << "live";
+    Backdate(FsPath(ownDirectory));
+    fs::path sentinel = FsPath(TempRoot()) / "S" / "f1";
+    fs::create_directories(sentinel.parent_path());
+    std::ofstream(sentinel) << "sentinel";
+
+    std::int64_t past = zyl::platform::CalendarTimeSeconds() - 3600;
+    for (const SystemName* name : names) {
+        fs::path directory = SweepRoot() / NativeName(*name);
+        fs::create_directories(directory / "sub");
+        for (const SystemName* inner : names) {
+            std::ofstream(directory / NativeName(*inner)) << "abandoned";
+            std::ofstream(directory / "sub" / NativeName(*inner)) << "abandoned";
+        }
+        // Backdated by its listed text, the one name for it that every platform takes.
+        std::wstring text = TempRoot() + L"zyl/" + name->text;
+        EXPECT_TRUE(zyl::platform::SetLastWriteTime(text.c_str(), past)) << name->label;
+    }
+
+    own.ClearTempDirectory();
+
+    for (const SystemName* name : names) {
+        EXPECT_FALSE(fs::exists(SweepRoot() / NativeName(*name))) << name->label;
+        EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory) / NativeName(*name))) << name->label;
+    }
+    EXPECT_TRUE(fs::is_regular_file(FsPath(ownDirectory + L"wip")));
+    std::ifstream kept(sentinel);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "sentinel");
 }
 
 TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {

@@ -1,10 +1,7 @@
 // zylhost demo: a tour of every capability, as a host uses the module. Everything happens
 // in a scratch directory that the tour makes and removes, with a temp root of its own inside
 // it, so the tour touches nothing else and can show that it leaves nothing behind.
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Commands.h"
@@ -13,13 +10,13 @@
 #include "Output.h"
 #include "ZYLFileHandler.h"
 #include "ZYLObjects.h"
+#include "zyl/platform/FileSystem.h"
 #include "zyl/platform/FileTimes.h"
 #include "zyl/platform/TempStorage.h"
 
 namespace zylhost {
 namespace {
 
-namespace fs = std::filesystem;
 using ZYL::Devices::IFileHandler;
 using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
@@ -39,14 +36,49 @@ private:
     bool mAllOk = true;
 };
 
-// The module reads "\" as a separator on every platform (activated directories hold one);
-// the standard library does so on Windows only.
-bool Exists(std::wstring path) {
-    for (wchar_t& unit : path)
-        if (unit == L'\\')
-            unit = L'/';
-    std::error_code error;
-    return fs::exists(fs::symlink_status(fs::path(path), error));
+// The platform reads "\" as a separator on every system, as the module does (activated
+// directories hold one).
+bool Exists(const std::wstring& path) {
+    return zyl::platform::GetAttributes(path.c_str()) != zyl::platform::kNoAttributes;
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// The entries directly in the directory, "." and ".." left out.
+std::size_t CountEntries(const std::wstring& directory) {
+    zyl::platform::DirectoryEnumeration entries;
+    std::size_t count = 0;
+    if (entries.Start((directory + L"/*").c_str()))
+        do
+            count += IsDotOrDotDot(entries.Name()) ? 0 : 1;
+        while (entries.Next());
+    return count;
+}
+
+// Removes the tour's scratch directory once the module is gone, with the platform's own
+// calls: links as links, never what they point to.
+void RemoveScratch(const std::wstring& directory) {
+    zyl::platform::DirectoryEnumeration entries;
+    if (entries.StartWithoutFollowing((directory + L"/*").c_str()) ==
+        zyl::platform::EnumerationStart::Started) {
+        do {
+            if (IsDotOrDotDot(entries.Name()))
+                continue;
+            std::wstring path = directory + L"/" + entries.Name();
+            std::uint32_t attributes = entries.Attributes();
+            if ((attributes & zyl::platform::kAttributeReparsePoint) &&
+                (attributes & zyl::platform::kAttributeDirectory))
+                zyl::platform::RemoveLink(path.c_str());
+            else if (attributes & zyl::platform::kAttributeDirectory)
+                RemoveScratch(path);
+            else
+                zyl::platform::DeleteOneFile(path.c_str());
+        } while (entries.Next());
+    }
+    entries.End();
+    zyl::platform::RemoveEmptyDirectory(directory.c_str());
 }
 
 // Writes a small file through one of the module's own kept streams.
@@ -81,7 +113,10 @@ void SearchSteps(Tour& tour, Context& context, IFileHandler& files, const std::w
     found.reset(files.FindFile(&image, ZYL::Devices::FindInShaderPaths));
     tour.Step(!found, "FindFile sky.png in the shader paths only: " + Found(found));
     std::printf("       why: zylhost find sky.png --in shader,image --explain\n");
-    tour.Step(RunFind(context, {L"sky.png", L"--in", L"shader,image", L"--explain"}) == kDone,
+    const Command* find = FindCommand("find", kCommandLine);
+    tour.Step(find &&
+                  RunCommand(*find, context, {L"sky.png", L"--in", L"shader,image", L"--explain"},
+                             kCommandLine) == kDone,
               "explained: the shader paths were tried first, the image path held it");
 }
 
@@ -158,16 +193,16 @@ void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot,
     OwnedString live(files.GetActivatedTempDir());
     // An abandoned directory, as a process that ended without cleaning up leaves one: no
     // marker, and older than the grace period that protects a directory being set up.
-    fs::path abandoned = fs::path(tempRoot) / L"zyl" / L"12345678";
-    std::error_code error;
-    fs::create_directories(abandoned, error);
-    std::ofstream(abandoned / "left.tmp") << "left behind";
+    std::wstring abandoned = tempRoot + L"zyl/12345678";
+    KString abandonedText(abandoned.c_str());
+    files.MakeDirectory(&abandonedText);
+    WriteThroughModule(files, abandoned + L"/left.tmp", "left behind");
     std::int64_t longAgo = zyl::platform::CalendarTimeSeconds() - 300;
-    zyl::platform::SetLastWriteTime(abandoned.wstring().c_str(), longAgo);
+    zyl::platform::SetLastWriteTime(abandoned.c_str(), longAgo);
     if (!released.empty() && Exists(released))
         zyl::platform::SetLastWriteTime(released.c_str(), longAgo);
     files.ClearTempDirectory();
-    tour.Step(!fs::exists(abandoned) && (released.empty() || !Exists(released)) && live &&
+    tour.Step(!Exists(abandoned) && (released.empty() || !Exists(released)) && live &&
                   Exists(Text(live.get()) + L"wip"),
               "ClearTempDirectory removes a planted abandoned directory and the one Clear let "
               "go; the live one stays");
@@ -175,20 +210,24 @@ void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot,
 
 } // namespace
 
-int RunDemo(Context& context, const Arguments& arguments) {
-    if (!arguments.empty())
+int RunDemo(Context& context, const Invocation& invocation) {
+    if (!invocation.Operands().empty())
         return BadUsage("demo takes no arguments");
     Tour tour;
     // The scratch directory lies in the temporary directory that --temp-root gave, else in
     // the system's; the tour's own temp root lies inside it.
     OwnedString given(ZYL::Devices::Sys::ApplicationTempDirectory());
-    std::error_code error;
-    fs::path parent =
-        given && !given->IsEmpty() ? fs::path(Text(given.get())) : fs::temp_directory_path(error);
-    fs::path scratchPath =
-        parent / ("zylhost-demo-" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::wstring scratch = scratchPath.generic_wstring() + L"/";
+    zyl::platform::WideText systemTemp;
+    std::wstring parent = given && !given->IsEmpty()            ? Text(given.get())
+                          : zyl::platform::TempRoot(systemTemp) ? systemTemp.Text()
+                                                                : L"./";
+    if (parent.back() != L'/' && parent.back() != L'\\')
+        parent += L'/';
+    // Unique among the tours that run at once: each process has its own id.
+    std::wstring scratchPath = parent + L"zylhost-demo-" +
+                               std::to_wstring(zyl::platform::CurrentProcessId()) + L"-" +
+                               std::to_wstring(zyl::platform::CalendarTimeSeconds());
+    std::wstring scratch = scratchPath + L"/";
     std::wstring tempRoot = scratch + L"temp/";
     ZYL::Devices::Sys::SetApplicationTempDirectory(KString(tempRoot.c_str()));
 
@@ -231,19 +270,15 @@ int RunDemo(Context& context, const Arguments& arguments) {
                   "ZYLShutdown: the handler is destroyed and its activated directory with it");
         tour.Step(!session.Handler() && ZYL::Devices::Sys::FileHandler() == nullptr,
                   "nothing is registered any more");
-        std::size_t left = 0;
-        for (const auto& entry : fs::directory_iterator(fs::path(tempRoot) / L"zyl", error)) {
-            (void)entry;
-            ++left;
-        }
+        std::size_t left = CountEntries(tempRoot + L"zyl");
         tour.Step(left == 0, "the sweep root holds " + std::to_string(left) + " entries");
     }
     ZYL::Devices::Sys::SetApplicationTempDirectory(given ? *given : KString());
-    fs::remove_all(scratchPath, error);
-    tour.Step(!fs::exists(scratchPath), "removed the scratch directory; nothing is left behind");
+    RemoveScratch(scratchPath);
+    tour.Step(!Exists(scratchPath), "removed the scratch directory; nothing is left behind");
     std::printf("%s\n",
                 tour.AllOk() ? "demo: every step gave what it should" : "demo: some steps failed");
-    return tour.AllOk() ? kDone : kNotDone;
+    return !opened ? kNoModule : tour.AllOk() ? kDone : kNotDone;
 }
 
 } // namespace zylhost

@@ -1,164 +1,193 @@
-// The file-system commands: the well-known directories, listing a directory, making and
-// deleting a tree, deleting and copying a file, each through the registered handler.
+// The file-system commands: the well-known directories, listing a directory, making a
+// tree, deleting and copying a file, each through the registered handler. A failure is
+// told with the system's reason, which the tool asks the platform for afterwards: the
+// handler's operations answer only true or false.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "Commands.h"
-#include "Output.h"
+#include "Handles.h"
+#include "Progress.h"
 #include "ZYLObjects.h"
+#include "zyl/platform/FileSystem.h"
 
 namespace zylhost {
 namespace {
 
 using ZYL::Devices::IFileHandler;
 using ZYL::Objects::KString;
+using zyl::platform::PathIntent;
 
-struct KStringRelease {
-    void operator()(KString* text) const { delete text; }
+struct Directory {
+    const char* label; // as the lines and the JSON document name it
+    OwnedString path;
 };
-// A string that an operation handed out; the caller releases it.
-using OwnedKString = std::unique_ptr<KString, KStringRelease>;
 
-std::string Text(const KString& text) {
-    return Narrow(text.ToChars());
-}
-
-// Prints one well-known directory; false when the handler had none.
-bool PrintDirectory(const char* label, const OwnedKString& directory) {
-    if (!directory || directory->IsEmpty()) {
-        std::printf("%-11s (none)\n", label);
-        return false;
-    }
-    std::printf("%-11s %s\n", label, Text(*directory).c_str());
-    return true;
+bool Had(const Directory& directory) {
+    return directory.path && !directory.path->IsEmpty();
 }
 
 } // namespace
 
-int RunDirs(Context& context, const Arguments& arguments) {
-    if (!arguments.empty())
+int RunDirs(Context& context, const Invocation& invocation) {
+    if (!invocation.Operands().empty())
         return BadUsage("dirs takes no arguments");
     IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    bool exe = PrintDirectory("executable", OwnedKString(handler->ExeDirectory()));
-    bool current = PrintDirectory("current", OwnedKString(handler->CurrentDirectory()));
-    bool temp = PrintDirectory("temp", OwnedKString(handler->TempDirectory()));
-    return exe && current && temp ? kDone : kNotDone;
-}
-
-int RunList(Context& context, const Arguments& arguments) {
-    bool directories = true, files = true;
-    const std::wstring* directory = nullptr;
-    for (const std::wstring& argument : arguments) {
-        if (argument == L"--dirs")
-            files = false;
-        else if (argument == L"--files")
-            directories = false;
-        else if (!directory && !(argument.size() > 1 && argument.compare(0, 2, L"--") == 0))
-            directory = &argument;
+        return kNoModule;
+    Directory directories[] = {{"executable", OwnedString(handler->ExeDirectory())},
+                               {"current", OwnedString(handler->CurrentDirectory())},
+                               {"temp", OwnedString(handler->TempDirectory())}};
+    bool all = true;
+    NameFormat format = invocation.Format();
+    std::string json = "{";
+    for (const Directory& directory : directories) {
+        all = all && Had(directory);
+        std::wstring path = Had(directory) ? Text(directory.path.get()) : std::wstring();
+        if (format == NameFormat::Json)
+            json += std::string(json.size() > 1 ? ", " : "") + "\"" + directory.label +
+                    "\": " + (Had(directory) ? JsonText(path) : "null");
+        else if (format == NameFormat::Nul)
+            PrintName(path, "", format);
+        else if (Had(directory))
+            std::printf("%-11s %s\n", directory.label, Shown(path).c_str());
         else
-            return BadUsage("ls takes one directory and at most one of --dirs and --files");
+            std::printf("%-11s (none)\n", directory.label);
     }
-    if (!directory || (!directories && !files))
+    if (format == NameFormat::Json)
+        std::printf("%s}\n", json.c_str());
+    for (const Directory& directory : directories)
+        if (!Had(directory))
+            std::fprintf(stderr, "zylhost: dirs: the handler gives no %s directory\n",
+                         directory.label);
+    return all ? kDone : kNotDone;
+}
+
+int RunList(Context& context, const Invocation& invocation) {
+    bool directories = !invocation.Has("--files"), files = !invocation.Has("--dirs");
+    if (invocation.Operands().size() != 1 || (!directories && !files))
         return BadUsage("ls takes one directory and at most one of --dirs and --files");
+    const std::wstring& directory = invocation.Operands()[0];
     IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    KString path(directory->c_str());
-    if (!handler->IsDirectory(&path)) {
-        std::printf("ls: %s is not a directory\n", Narrow(*directory).c_str());
-        return kNotDone;
-    }
+        return kNoModule;
+    KString path(directory.c_str());
+    if (!handler->IsDirectory(&path))
+        return Failed("ls", directory, PathIntent::ListDirectory, "not a directory");
+
+    ZYL::Objects::ListOfStrings subdirectories, others;
+    if (directories)
+        handler->FindFiles(path, subdirectories, true);
+    if (files)
+        handler->FindFiles(path, others, false);
+    // FindFiles gives nothing both for a directory that it may not read and for one without
+    // entries; a readable directory has "." at least (but a Windows drive root), so an empty
+    // answer is checked with the system.
+    bool nothing = (directories ? subdirectories.Count() : others.Count()) == 0;
+    zyl::platform::Utf8Text reason;
+    if (nothing && zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
+        return FailedWith("ls", directory, reason.Text());
+
+    NameFormat format = invocation.Format();
+    std::string json;
     // Subdirectories first, marked with a final "/", then the other entries, each group
-    // in the platform's order.
-    ZYL::Objects::ListOfStrings names;
-    if (directories) {
-        handler->FindFiles(path, names, true);
-        for (int i = 0; i < names.Count(); ++i)
-            std::printf("%s/\n", Text(names[i]).c_str());
-    }
-    if (files) {
-        names.Clear();
-        handler->FindFiles(path, names, false);
-        for (int i = 0; i < names.Count(); ++i)
-            std::printf("%s\n", Text(names[i]).c_str());
-    }
+    // in the platform's order. -0 and --json leave out "." and "..", which no script wants.
+    auto emit = [&](const ZYL::Objects::ListOfStrings& names, bool subdirectory) {
+        for (int i = 0; i < names.Count(); ++i) {
+            std::wstring name = names[i].ToChars();
+            bool dots = name == L"." || name == L"..";
+            if (format == NameFormat::Json && !dots)
+                json += std::string(json.empty() ? "" : ", ") + "{\"name\": " + JsonText(name) +
+                        ", \"type\": \"" + (subdirectory ? "directory" : "file") + "\"}";
+            else if (format != NameFormat::Json && !(dots && format == NameFormat::Nul))
+                PrintName(name, subdirectory ? "/" : "", format);
+        }
+    };
+    emit(subdirectories, true);
+    emit(others, false);
+    if (format == NameFormat::Json)
+        std::printf("{\"directory\": %s, \"entries\": [%s]}\n", JsonText(directory).c_str(),
+                    json.c_str());
     return kDone;
 }
 
-int RunMakeDirectory(Context& context, const Arguments& arguments) {
-    if (arguments.size() != 1)
+int RunMakeDirectory(Context& context, const Invocation& invocation) {
+    if (invocation.Operands().size() != 1)
         return BadUsage("mkdir takes one path");
+    const std::wstring& shown = invocation.Operands()[0];
     IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    KString path(arguments[0].c_str());
-    std::string shown = Narrow(arguments[0]);
+        return kNoModule;
+    KString path(shown.c_str());
     bool existed = handler->IsDirectory(&path);
-    if (!handler->MakeDirectory(&path)) {
-        std::printf("mkdir: cannot make %s (a parent that cannot be made, or no access)\n",
-                    shown.c_str());
-        return kNotDone;
-    }
-    if (existed)
-        std::printf("%s exists already\n", shown.c_str());
-    else if (!handler->IsDirectory(&path))
-        // The handler counts an entry of the name as made, whatever its kind.
-        std::printf("%s stands already, and is no directory\n", shown.c_str());
-    else
-        std::printf("made %s\n", shown.c_str());
+    if (!handler->MakeDirectory(&path))
+        return Failed("mkdir", shown, PathIntent::MakeDirectory, "could not be made");
+    // The handler counts an entry of the name as made, whatever its kind.
+    if (!handler->IsDirectory(&path))
+        return Failed("mkdir", shown, PathIntent::MakeDirectory,
+                      "stands already, and is no "
+                      "directory");
+    if (invocation.verbose)
+        std::printf("%s %s\n", existed ? "stood already:" : "made", Shown(shown).c_str());
     return kDone;
 }
 
-int RunRemoveTree(Context& context, const Arguments& arguments) {
-    if (arguments.size() != 1)
-        return BadUsage("rmtree takes one path");
-    IFileHandler* handler = context.Handler();
-    if (!handler)
-        return kNotDone;
-    std::string shown = Narrow(arguments[0]);
-    if (!handler->DeleteDirectory(KString(arguments[0].c_str()))) {
-        std::printf("rmtree: %s was not removed (no directory there, or something in it "
-                    "could not be deleted and stays)\n",
-                    shown.c_str());
-        return kNotDone;
-    }
-    std::printf("removed %s and everything in it\n", shown.c_str());
-    return kDone;
-}
-
-int RunRemove(Context& context, const Arguments& arguments) {
-    if (arguments.size() != 1)
+int RunRemove(Context& context, const Invocation& invocation) {
+    if (invocation.Operands().size() != 1)
         return BadUsage("rm takes one path");
+    const std::wstring& path = invocation.Operands()[0];
     IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    std::string shown = Narrow(arguments[0]);
-    if (!handler->DelFile(KString(arguments[0].c_str()))) {
-        std::printf("rm: cannot delete %s (no file there, a directory, or no access)\n",
-                    shown.c_str());
-        return kNotDone;
-    }
-    std::printf("deleted %s\n", shown.c_str());
+        return kNoModule;
+    if (!handler->DelFile(KString(path.c_str())))
+        return Failed("rm", path, PathIntent::RemoveFile, "could not be deleted");
+    if (invocation.verbose)
+        std::printf("deleted %s\n", Shown(path).c_str());
     return kDone;
 }
 
-int RunCopy(Context& context, const Arguments& arguments) {
-    if (arguments.size() != 2)
+namespace {
+
+struct CopyWatch {
+    const std::wstring* target;
+    std::uint64_t total;
+};
+
+std::string DescribeCopy(void* context, double) {
+    auto* watch = static_cast<CopyWatch*>(context);
+    std::uint64_t written = 0;
+    zyl::platform::FileSize(watch->target->c_str(), written);
+    return "cp: " + ShownBytes(static_cast<double>(written)) + " of " +
+           ShownBytes(static_cast<double>(watch->total)) + " copied";
+}
+
+} // namespace
+
+int RunCopy(Context& context, const Invocation& invocation) {
+    if (invocation.Operands().size() != 2)
         return BadUsage("cp takes a source and a target");
+    const std::wstring &from = invocation.Operands()[0], &to = invocation.Operands()[1];
     IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    std::string from = Narrow(arguments[0]), to = Narrow(arguments[1]);
-    if (!handler->DoFileCopy(KString(arguments[0].c_str()), KString(arguments[1].c_str()))) {
-        std::printf("cp: cannot copy %s to %s (no file to read, or a target that cannot be "
-                    "written)\n",
-                    from.c_str(), to.c_str());
-        return kNotDone;
+        return kNoModule;
+    CopyWatch watch{&to, 0};
+    zyl::platform::FileSize(from.c_str(), watch.total);
+    Progress progress;
+    // The copy writes the target from its start, so its length is the count copied.
+    progress.Start(invocation, DescribeCopy, &watch);
+    bool copied = handler->DoFileCopy(KString(from.c_str()), KString(to.c_str()));
+    progress.Stop();
+    if (!copied) {
+        zyl::platform::Utf8Text reason;
+        if (zyl::platform::WhyCannot(PathIntent::ReadFile, from.c_str(), reason))
+            return FailedWith("cp", from, reason.Text());
+        return Failed("cp", to, PathIntent::WriteFile,
+                      "could not be written (or it is the source itself)");
     }
-    std::printf("copied %s to %s\n", from.c_str(), to.c_str());
+    if (invocation.verbose)
+        std::printf("copied %s to %s (%s)\n", Shown(from).c_str(), Shown(to).c_str(),
+                    ShownBytes(static_cast<double>(watch.total)).c_str());
     return kDone;
 }
 

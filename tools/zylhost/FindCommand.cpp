@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "Handles.h"
 #include "Output.h"
 #include "ZYLFileHandler.h"
 
@@ -16,11 +17,18 @@ using ZYL::Objects::KString;
 // ExplainFindFile is a plain member of the handler class, not an operation of the
 // interface. A host linked against the module binds to it by this exported name; the tool
 // loads the module as a plug-in and looks the same name up. Its type is the member's own
-// with the object first, as both platforms' calling conventions pass it; the object is
-// given as its IFileHandler view, the first base, which is where the handler begins.
+// with the object first, as every build's calling convention passes it; the object is
+// given as its IFileHandler view, the first base, which is where the handler begins. The
+// name is the one of the compiler's ABI: Microsoft's decoration or g++'s (Itanium).
+#if defined(_MSC_VER)
+constexpr const char* kExplainSymbol =
+    "?ExplainFindFile@ZYLFileHandler@Devices@ZYL@@"
+    "QEAAPEAVKString@Objects@3@PEBV453@HPEAVIFindFileObserver@23@@Z";
+#else
 constexpr const char* kExplainSymbol =
     "_ZN3ZYL7Devices14ZYLFileHandler15ExplainFindFileEPKNS_7Objects7KStringEiPNS0_"
     "17IFindFileObserverE";
+#endif
 using ExplainFindFile = KString* (*)(ZYL::Devices::IFileHandler*, const KString*, int,
                                      IFindFileObserver*);
 
@@ -46,13 +54,27 @@ const char* StageWord(FindFileStage stage) {
     return "absolute";
 }
 
-// Prints each candidate as it is tried: its stage, found or missing, the candidate.
+// Prints each candidate as it is tried, a line each: its stage, found or missing, the
+// candidate; for --json it keeps them for the document instead.
 class PrintingObserver : public IFindFileObserver {
 public:
+    explicit PrintingObserver(bool json) : mJson(json) {}
     void Tried(FindFileStage stage, const KString& candidate, bool exists) override {
-        std::printf("%-8s %-7s %s\n", StageWord(stage), exists ? "found" : "missing",
-                    Narrow(candidate.ToChars()).c_str());
+        std::wstring path = candidate.ToChars();
+        if (!mJson) {
+            std::printf("%-8s %-7s %s\n", StageWord(stage), exists ? "found" : "missing",
+                        Shown(path).c_str());
+            return;
+        }
+        mTried += std::string(mTried.empty() ? "" : ", ") + "{\"stage\": \"" + StageWord(stage) +
+                  "\", \"exists\": " + (exists ? "true" : "false") +
+                  ", \"path\": " + JsonText(path) + "}";
     }
+    const std::string& Tried() const { return mTried; }
+
+private:
+    bool mJson;
+    std::string mTried;
 };
 
 // The flags for a list such as "exe,shader"; false for an unknown or empty word.
@@ -77,44 +99,26 @@ bool ParseLocations(const std::string& list, int& flags) {
 
 struct FindRequest {
     std::wstring name;
-    int flags = 0;
+    int flags = 0x3F; // all six locations unless --in names some
     bool explain = false;
     Arguments shaderPaths, includePaths, imagePaths;
 };
 
 // Reads the arguments; an empty text when they are usable, else the reason.
-std::string ParseRequest(const Arguments& arguments, FindRequest& request) {
-    bool named = false, located = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string word = Narrow(arguments[i]);
-        Arguments* paths = word == "--shader-path"    ? &request.shaderPaths
-                           : word == "--include-path" ? &request.includePaths
-                           : word == "--image-path"   ? &request.imagePaths
-                                                      : nullptr;
-        if (word == "--explain") {
-            request.explain = true;
-        } else if (paths || word == "--in") {
-            if (i + 1 >= arguments.size())
-                return word + " needs a value";
-            const std::wstring& value = arguments[++i];
-            if (paths)
-                paths->push_back(value);
-            else if (!ParseLocations(Narrow(value), request.flags))
-                return "--in takes a list of exe, shader, include, image, temp, current";
-            located = located || !paths;
-        } else if (word.compare(0, 2, "--") == 0 && word.size() > 2) {
-            return "find: unknown option " + word;
-        } else if (named) {
-            return "find takes one name";
-        } else {
-            request.name = arguments[i];
-            named = true;
-        }
-    }
-    if (!named)
-        return "find needs a name (see zylhost find --help)";
-    if (!located)
-        request.flags = 0x3F;
+std::string ParseRequest(const Invocation& invocation, FindRequest& request) {
+    if (invocation.Operands().size() != 1)
+        return invocation.Operands().empty() ? "find needs a name (see zylhost find --help)"
+                                             : "find takes one name";
+    request.name = invocation.Operands()[0];
+    request.explain = invocation.Has("--explain");
+    if (request.explain && invocation.Has("--null"))
+        return "find: -0 gives the path found alone; --explain goes with the lines or --json";
+    std::vector<std::wstring> locations = invocation.arguments.Values("--in");
+    if (!locations.empty() && !ParseLocations(Narrow(locations.back()), request.flags))
+        return "--in takes a list of exe, shader, include, image, temp, current";
+    request.shaderPaths = invocation.arguments.Values("--shader-path");
+    request.includePaths = invocation.arguments.Values("--include-path");
+    request.imagePaths = invocation.arguments.Values("--image-path");
     return std::string();
 }
 
@@ -148,35 +152,39 @@ private:
 
 } // namespace
 
-int RunFind(Context& context, const Arguments& arguments) {
+int RunFind(Context& context, const Invocation& invocation) {
     FindRequest request;
-    std::string problem = ParseRequest(arguments, request);
+    std::string problem = ParseRequest(invocation, request);
     if (!problem.empty())
         return BadUsage(problem);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
 
     ExplainFindFile explain = nullptr;
     if (request.explain) {
         explain = reinterpret_cast<ExplainFindFile>(context.Session().Symbol(kExplainSymbol));
         if (!explain) {
-            std::fprintf(stderr, "zylhost: the module does not export ExplainFindFile\n");
+            std::fprintf(stderr, "zylhost: find: the module does not export ExplainFindFile\n");
             return kNotDone;
         }
     }
     SearchPaths paths(*handler, request);
     KString name(request.name.c_str());
-    PrintingObserver observer;
+    NameFormat format = invocation.Format();
+    PrintingObserver observer(format == NameFormat::Json);
     // The module registers its own handler class under "FileHandler", the class whose
     // member ExplainFindFile is.
-    KString* found = explain ? explain(handler, &name, request.flags, &observer)
-                             : handler->FindFile(&name, request.flags);
-    if (!found)
-        return kNotDone;
-    std::printf("%s\n", Narrow(found->ToChars()).c_str());
-    delete found;
-    return kDone;
+    OwnedString found(explain ? explain(handler, &name, request.flags, &observer)
+                              : handler->FindFile(&name, request.flags));
+    std::wstring path = found ? Text(found.get()) : std::wstring();
+    if (format == NameFormat::Json)
+        std::printf("{\"name\": %s, \"found\": %s%s}\n", JsonText(request.name).c_str(),
+                    found ? JsonText(path).c_str() : "null",
+                    request.explain ? (", \"tried\": [" + observer.Tried() + "]").c_str() : "");
+    else if (found)
+        PrintName(path, "", format);
+    return found ? kDone : kNotDone;
 }
 
 } // namespace zylhost

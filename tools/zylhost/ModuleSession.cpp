@@ -2,6 +2,7 @@
 
 #include "ZYLObjects.h"
 #include "zyl/platform/FileSystem.h"
+#include "zyl/platform/Text.h"
 
 namespace zylhost {
 
@@ -14,9 +15,25 @@ ModuleSession::~ModuleSession() {
 
 bool ModuleSession::Open(const std::wstring& path) {
     mPath = path.empty() ? DefaultModulePath() : path;
+    int checks = ZYL::Objects::DLLVersionCheck::Count();
     if (!mModule.Load(mPath.c_str())) {
-        mError = std::string("cannot load the module: ") + mModule.Error();
+        // "PATH: cannot load the module: reason", the path once: the POSIX loader's reason
+        // starts with it already.
+        zyl::platform::Utf8Text shown;
+        zyl::platform::ToUtf8(mPath.c_str(), shown);
+        std::string reason = mModule.Error();
+        std::string prefix = std::string(shown.Text()) + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0)
+            reason.erase(0, prefix.size());
+        mError = prefix + "cannot load the module: " + reason;
         return false;
+    }
+    // The module builds its version check while it loads.
+    if (ZYL::Objects::DLLVersionCheck::Count() > checks) {
+        int major = 0, minor = 0, build = 0, revision = 0;
+        ZYL::Objects::DLLVersionCheck::LastVersion(major, minor, build, revision);
+        mVersion = std::to_string(major) + "." + std::to_string(minor) + "." +
+                   std::to_string(build) + "." + std::to_string(revision);
     }
     auto initialize = reinterpret_cast<EntryPoint>(mModule.Symbol("ZYLInitialize"));
     mShutdown = reinterpret_cast<EntryPoint>(mModule.Symbol("ZYLShutdown"));
@@ -25,7 +42,10 @@ bool ModuleSession::Open(const std::wstring& path) {
         return false;
     }
     if (!initialize()) {
-        mError = "ZYLInitialize failed";
+        mError = "ZYLInitialize failed" +
+                 (mVersion.empty() ? std::string()
+                                   : " (the module's version is " + mVersion +
+                                         "; the host takes its own major and minor only)");
         return false;
     }
     ZYL::Objects::IClone* object = ObjModel::Factory()->Create(Intern(L"FileHandler"));
@@ -56,7 +76,9 @@ std::wstring DefaultModulePath() {
     std::wstring beside = directory + file;
     if (zyl::platform::GetAttributes(beside.c_str()) != zyl::platform::kNoAttributes)
         return beside;
-    return directory + L"../lib/" + file;
+    // Installed, the module lies in the library directory, which the program's run path
+    // names whatever it is called (lib, lib64): the system's search by name finds it there.
+    return file;
 }
 
 } // namespace zylhost

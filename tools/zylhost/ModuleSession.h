@@ -28,6 +28,9 @@ public:
     void* Symbol(const char* name) const { return mModule.Symbol(name); }
     const std::string& Error() const { return mError; }
     const std::wstring& Path() const { return mPath; }
+    // The version that the module's version check carried when it was loaded, as
+    // "8.1.401.0"; empty when none was built.
+    const std::string& Version() const { return mVersion; }
 
 private:
     using EntryPoint = bool (*)();
@@ -37,9 +40,11 @@ private:
     ZYL::Devices::IFileHandler* mHandler = nullptr;
     std::string mError;
     std::wstring mPath;
+    std::string mVersion;
 };
 
-// The module's default location: beside this executable, or in ../lib of an installed tree.
+// The module's default location: beside this executable, else its plain file name, which
+// the system finds along the program's run path (the library directory of an install).
 std::wstring DefaultModulePath();
 
 } // namespace zylhost

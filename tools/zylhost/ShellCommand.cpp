@@ -1,10 +1,10 @@
 // zylhost shell: commands from standard input, one a line, all in one process and on one
 // registered handler, so that state such as temporary storage can be watched live.
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "Commands.h"
+#include "LineInput.h"
 #include "Output.h"
 
 namespace zylhost {
@@ -36,35 +36,61 @@ Arguments SplitLine(const std::wstring& line) {
 
 } // namespace
 
-int RunShell(Context& context, const Arguments& arguments) {
-    if (!arguments.empty())
+int RunShell(Context& context, const Invocation& invocation) {
+    if (!invocation.Operands().empty())
         return BadUsage("shell takes no arguments");
     if (!context.Handler())
-        return kNotDone;
-    int last = kDone;
+        return kNoModule;
+    bool stopAtFailure = invocation.Has("--exit-on-error");
+    bool anyFailed = false;
+    LineInput input;
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        Arguments words = SplitLine(Widen(line));
-        if (words.empty() || words[0][0] == L'#')
-            continue;
-        std::string verb = Narrow(words[0]);
-        if (verb == "quit" || verb == "exit")
-            break;
-        const Command* found = nullptr;
-        for (const Command& command : AllCommands())
-            if ((command.places & kShell) && verb == command.name)
-                found = &command;
-        if (!found) {
-            last = BadUsage("unknown shell command " + verb);
-            continue;
+    bool holdsNul = false;
+    for (int number = 1; input.Read(line, holdsNul); ++number) {
+        int code = kDone;
+        Arguments words;
+        if (holdsNul) {
+            // Cut at the NUL, a path would name another entry than the line does.
+            std::fprintf(stderr, "zylhost: shell: line %d holds a NUL byte; refused\n", number);
+            code = kBadUsage;
+        } else {
+            words = SplitLine(Widen(line));
         }
-        words.erase(words.begin());
-        last = found->run(context, words);
+        if (code == kDone && !words.empty() && words[0][0] != L'#') {
+            std::string verb = Narrow(words[0]);
+            if (verb == "quit" || verb == "exit")
+                break;
+            const Command* command = FindCommand(verb.c_str(), kShell);
+            words.erase(words.begin());
+            code = command ? RunCommand(*command, context, words, kShell)
+                           : BadUsage("unknown shell command " + verb + " (help lists them)");
+        }
         std::fflush(stdout);
+        if (code != kDone) {
+            anyFailed = true;
+            if (stopAtFailure)
+                break;
+        }
     }
-    return last;
+    return anyFailed ? kNotDone : kDone;
+}
+
+int RunHelp(Context&, const Invocation& invocation) {
+    if (invocation.Operands().size() > 1)
+        return BadUsage("help takes at most one command");
+    if (invocation.Operands().size() == 1) {
+        std::string name = Narrow(invocation.Operands()[0]);
+        const Command* command = FindCommand(name.c_str(), kShell);
+        if (!command)
+            return BadUsage("help: no shell command " + name);
+        PrintUsage(*command, kShell);
+        return kDone;
+    }
+    std::printf("shell commands (help COMMAND for one; quit or the end of input ends):\n");
+    for (const Command& command : AllCommands())
+        if (command.places & kShell)
+            std::printf("  %-10s %s\n", command.name, command.summary);
+    return kDone;
 }
 
 } // namespace zylhost

@@ -58,33 +58,35 @@ std::string Quoted(const std::string& bytes) {
 
 } // namespace
 
-int RunStreamOpen(Context& context, const Arguments& arguments) {
+int RunStreamOpen(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 2 || (arguments[1] != L"keep" && arguments[1] != L"temp"))
         return BadUsage("open takes a path and keep or temp");
     bool keep = arguments[1] == L"keep";
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     // Closed before the new open, so that a temporary file of the same name is gone first.
     context.SetStream(nullptr);
     ZYL::Objects::KString path(arguments[0].c_str());
     context.SetStream(handler->NewBinaryIOHandler(path, keep));
     ZYL::Devices::IBinaryIOHandler* stream = context.Stream();
     if (!stream) {
-        std::printf("open: no memory for a stream\n");
+        std::fprintf(stderr, "zylhost: open: no memory for a stream\n");
         return kNotDone;
     }
     std::uint32_t size = stream->Size();
     if (size == kNoFile) {
-        std::printf("open: no file could be opened at %s\n", Narrow(arguments[0]).c_str());
-        return kNotDone;
+        return Failed("open", arguments[0], zyl::platform::PathIntent::WriteFile,
+                      "no file could be opened");
     }
-    std::printf("opened %s (%s, %lu bytes)\n", Narrow(arguments[0]).c_str(),
-                keep ? "kept" : "temporary, deleted on close", static_cast<unsigned long>(size));
+    Note(invocation, "opened %s (%s, %lu bytes)\n", Shown(arguments[0]).c_str(),
+         keep ? "kept" : "temporary, deleted on close", static_cast<unsigned long>(size));
     return kDone;
 }
 
-int RunStreamWrite(Context& context, const Arguments& arguments) {
+int RunStreamWrite(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
         return BadUsage("write takes one text (quote it to keep blanks)");
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "write");
@@ -92,11 +94,16 @@ int RunStreamWrite(Context& context, const Arguments& arguments) {
         return kNotDone;
     std::string bytes = Narrow(arguments[0]);
     int written = stream->WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
-    std::printf("wrote %d of %lu bytes\n", written, static_cast<unsigned long>(bytes.size()));
-    return written == static_cast<int>(bytes.size()) ? kDone : kNotDone;
+    if (written != static_cast<int>(bytes.size())) {
+        std::fprintf(stderr, "zylhost: write: %d of %zu bytes written\n", written, bytes.size());
+        return kNotDone;
+    }
+    Note(invocation, "wrote %d bytes\n", written);
+    return kDone;
 }
 
-int RunStreamSeek(Context& context, const Arguments& arguments) {
+int RunStreamSeek(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     int offset = 0;
     if (arguments.size() != 1 || !ParseCount(arguments[0], offset))
         return BadUsage("seek takes an offset from 0 to 2147483647");
@@ -104,14 +111,15 @@ int RunStreamSeek(Context& context, const Arguments& arguments) {
     if (!stream)
         return kNotDone;
     if (stream->Seek(offset) != 0) {
-        std::printf("seek to %d failed\n", offset);
+        std::fprintf(stderr, "zylhost: seek: to %d failed\n", offset);
         return kNotDone;
     }
-    std::printf("position %d\n", offset);
+    Note(invocation, "position %d\n", offset);
     return kDone;
 }
 
-int RunStreamRead(Context& context, const Arguments& arguments) {
+int RunStreamRead(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     int count = 0;
     if (arguments.size() != 1 || !ParseCount(arguments[0], count) || count > kLargestRead)
         return BadUsage("read takes a count from 0 to " + std::to_string(kLargestRead));
@@ -125,7 +133,8 @@ int RunStreamRead(Context& context, const Arguments& arguments) {
     return read == count ? kDone : kNotDone;
 }
 
-int RunStreamSize(Context& context, const Arguments& arguments) {
+int RunStreamSize(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
         return BadUsage("size takes no arguments");
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "size");
@@ -133,14 +142,15 @@ int RunStreamSize(Context& context, const Arguments& arguments) {
         return kNotDone;
     std::uint32_t size = stream->Size();
     if (size == kNoFile) {
-        std::printf("size: the stream has no file\n");
+        std::fprintf(stderr, "zylhost: size: the stream has no file\n");
         return kNotDone;
     }
     std::printf("%lu bytes\n", static_cast<unsigned long>(size));
     return kDone;
 }
 
-int RunStreamClose(Context& context, const Arguments& arguments) {
+int RunStreamClose(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
         return BadUsage("close takes no arguments");
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "close");
@@ -148,7 +158,7 @@ int RunStreamClose(Context& context, const Arguments& arguments) {
         return kNotDone;
     stream->Close();
     context.SetStream(nullptr);
-    std::printf("closed\n");
+    Note(invocation, "closed\n");
     return kDone;
 }
 

@@ -2,11 +2,13 @@
 // registry and the sweep. All but the sweep only make sense within one shell, where one
 // handler keeps its state from line to line.
 #include <cstdio>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "Handles.h"
 #include "Output.h"
+#include "Progress.h"
 #include "ZYLObjects.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -14,10 +16,11 @@ namespace zylhost {
 namespace {
 
 using ZYL::Objects::KString;
-using ZYL::Objects::ListOfStrings;
+using zyl::platform::RootProblem;
+using zyl::platform::StorageDirectory;
 
 std::string Text(const KString& text) {
-    return Narrow(text.ToChars());
+    return Shown(text.ToChars());
 }
 
 // Takes a string that the handler handed out, gives its text and releases it.
@@ -27,137 +30,208 @@ std::string Take(KString* text) {
     return copy;
 }
 
-// The directories directly in the sweep root, reached as the sweep reaches it: through the
-// temp root, the user's own directory in it when others may write to it, and "zyl", each
-// opened and checked, never through a link. shown receives the sweep root's path. Empty when
-// there is no sweep root to use.
-std::set<std::string> SweepRootDirectories(const KString& tempRoot, std::string& shown) {
-    using zyl::platform::RootProblem;
-    std::set<std::string> directories;
-    zyl::platform::StorageDirectory root;
-    zyl::platform::StorageDirectory own;
-    zyl::platform::StorageDirectory sweepRoot;
-    std::wstring path = tempRoot.ToChars();
-    if (!root.OpenTempRoot(path.c_str()))
-        return directories;
-    const zyl::platform::StorageDirectory* parent = &root;
-    zyl::platform::WideText name;
-    if (root.IsOpenToOthers()) {
-        if (!zyl::platform::PrivateRootName(name) ||
-            own.OpenRoot(root, name.Text(), false) != RootProblem::None)
-            return directories;
-        path += name.Text() + std::wstring(L"/");
-        parent = &own;
+const char* Describe(RootProblem problem) {
+    switch (problem) {
+    case RootProblem::None:
+    case RootProblem::Missing:
+        break;
+    case RootProblem::NotMade:
+        return "refused: missing, and it cannot be made";
+    case RootProblem::NotDirectory:
+        return "refused: not a directory";
+    case RootProblem::Link:
+        return "refused: a symbolic link";
+    case RootProblem::OtherOwner:
+        return "refused: it belongs to another user";
+    case RootProblem::OpenToOthers:
+        return "refused: group or others can write to it";
+    case RootProblem::Unreadable:
+        return "refused: it cannot be opened";
     }
-    path += L"zyl";
-    shown = Narrow(path.c_str());
-    zyl::platform::StorageListing listing;
-    if (sweepRoot.OpenRoot(*parent, L"zyl", false) != RootProblem::None ||
-        !listing.Start(sweepRoot))
-        return directories;
-    while (listing.Next())
-        directories.insert(Narrow(listing.Name()));
-    return directories;
+    return "refused";
+}
+
+// The sweep root reached as the sweep reaches it: through the temp root, the user's own
+// directory in it when others may write to it, and "zyl", each opened and checked, never
+// through a link. Holding it open, the tool counts what is gone in the very directory it
+// listed, whatever its path names by then.
+struct SweepRoot {
+    std::wstring path;       // without a final separator
+    StorageDirectory opened; // closed when there is none to use
+    std::wstring refused;    // the root that was refused, when one was
+    RootProblem problem = RootProblem::None;
+    std::vector<std::wstring> before; // its directories before the sweep
+
+    void Open(const KString& tempRoot) {
+        StorageDirectory root;
+        StorageDirectory own;
+        path = tempRoot.ToChars();
+        if (!root.OpenTempRoot(path.c_str()))
+            return;
+        const StorageDirectory* parent = &root;
+        if (root.IsOpenToOthers()) {
+            zyl::platform::WideText name;
+            if (!zyl::platform::PrivateRootName(name))
+                return;
+            path += name.Text();
+            if (!Check(own.OpenRoot(root, name.Text(), false)))
+                return;
+            path += L"/";
+            parent = &own;
+        }
+        path += L"zyl";
+        zyl::platform::StorageListing listing;
+        if (!Check(opened.OpenRoot(*parent, L"zyl", false)) || !listing.Start(opened))
+            return;
+        while (listing.Next())
+            before.push_back(listing.Name());
+    }
+
+    // False when the root at path cannot be used; a refusal is kept with its path.
+    bool Check(RootProblem found) {
+        if (found != RootProblem::None && found != RootProblem::Missing) {
+            refused = path;
+            problem = found;
+        }
+        return found == RootProblem::None;
+    }
+
+    bool Gone(const std::wstring& name) const {
+        return opened.IsOpen() && !opened.HoldsEntry(name.c_str());
+    }
+};
+
+std::string DescribeSweep(void* context, double) {
+    auto* root = static_cast<const SweepRoot*>(context);
+    std::size_t gone = 0;
+    for (const std::wstring& name : root->before)
+        gone += root->Gone(name) ? 1 : 0;
+    return "sweep: " + std::to_string(gone) + " of " + std::to_string(root->before.size()) +
+           " directories gone";
+}
+
+std::string JsonList(const std::vector<std::wstring>& paths) {
+    std::string list;
+    for (const std::wstring& path : paths)
+        list += (list.empty() ? "" : ", ") + JsonText(path);
+    return "[" + list + "]";
 }
 
 } // namespace
 
-// Counted from what is gone: a directory listed before the sweep and not after it.
-int RunSweep(Context& context, const Arguments& arguments) {
-    if (!arguments.empty())
+int RunSweep(Context& context, const Invocation& invocation) {
+    if (!invocation.Operands().empty())
         return BadUsage("sweep takes no arguments");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
-    KString* root = handler->TempDirectory();
+        return kNoModule;
+    OwnedString root(handler->TempDirectory());
     if (!root || root->IsEmpty()) {
-        delete root;
-        std::fprintf(stderr, "zylhost: the handler gives no temp root\n");
+        std::fprintf(stderr, "zylhost: sweep: the handler gives no temp root\n");
         return kNotDone;
     }
-    std::string shown;
-    std::set<std::string> before = SweepRootDirectories(*root, shown);
+    SweepRoot sweepRoot;
+    sweepRoot.Open(*root);
+    Progress progress;
+    progress.Start(invocation, DescribeSweep, &sweepRoot);
+    // The handler answers nothing; a root that it refuses shows as its error message.
     int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
+    progress.Stop();
     if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
-        delete root;
-        std::fprintf(stderr, "zylhost: the sweep deleted nothing: its root was refused\n");
-        return kNotDone;
+        if (sweepRoot.problem != RootProblem::None)
+            return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
+        return FailedWith("sweep", sweepRoot.path, Narrow(ZYL::Objects::ObjModel::LastError()));
     }
-    std::set<std::string> after = SweepRootDirectories(*root, shown);
-    delete root;
-    int removed = 0;
-    for (const std::string& name : before) {
-        if (!after.count(name)) {
-            std::printf("removed %s\n", name.c_str());
-            ++removed;
-        }
+    // Counted from what is gone afterwards, in the sweep root as it was listed.
+    std::vector<std::wstring> removed, stayed;
+    for (const std::wstring& name : sweepRoot.before)
+        (sweepRoot.Gone(name) ? removed : stayed).push_back(sweepRoot.path + L"/" + name);
+    NameFormat format = invocation.Format();
+    if (format == NameFormat::Json) {
+        std::printf("{\"root\": %s, \"removed\": %s, \"stayed\": %s}\n",
+                    JsonText(sweepRoot.path).c_str(), JsonList(removed).c_str(),
+                    JsonList(stayed).c_str());
+        return kDone;
     }
-    std::printf("removed %d of %zu directories in %s\n", removed, before.size(),
-                shown.empty() ? "the sweep root" : shown.c_str());
+    if (format == NameFormat::Nul) {
+        for (const std::wstring& path : removed)
+            PrintName(path, "", format);
+        return kDone;
+    }
+    if (invocation.verbose)
+        for (const std::wstring& path : removed)
+            std::printf("removed %s\n", Shown(path).c_str());
+    Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(),
+         sweepRoot.before.size(), Shown(sweepRoot.path).c_str());
     return kDone;
 }
 
-int RunTempDir(Context& context, const Arguments& arguments) {
+int RunTempDir(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
         return BadUsage("tempdir takes no arguments");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     KString* directory = handler->GetActivatedTempDir();
     if (!directory) {
-        std::fprintf(stderr, "zylhost: no activated directory (no temp root?)\n");
+        std::fprintf(stderr, "zylhost: tempdir: no activated directory (no temp root?)\n");
         return kNotDone;
     }
     std::printf("%s\n", Take(directory).c_str());
     return kDone;
 }
 
-int RunTempFile(Context& context, const Arguments& arguments) {
+int RunTempFile(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
         return BadUsage("tempfile takes no arguments");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     KString name;
     if (!handler->TempFileName(name)) {
-        std::fprintf(stderr, "zylhost: no temporary file could be made\n");
+        std::fprintf(stderr, "zylhost: tempfile: no temporary file could be made\n");
         return kNotDone;
     }
     std::printf("%s\n", Text(name).c_str());
     return kDone;
 }
 
-int RunRegister(Context& context, const Arguments& arguments) {
+int RunRegister(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
         return BadUsage("usage: register PATH");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     handler->RegisterTempFile(KString(arguments[0].c_str()));
-    std::printf("registered %s (deleted at clear)\n", Narrow(arguments[0]).c_str());
+    Note(invocation, "registered %s (deleted at clear)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 
-int RunUnregister(Context& context, const Arguments& arguments) {
+int RunUnregister(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
         return BadUsage("usage: unregister PATH");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     handler->UnregisterTempFile(KString(arguments[0].c_str()));
-    std::printf("unregistered %s (the file stays)\n", Narrow(arguments[0]).c_str());
+    Note(invocation, "unregistered %s (the file stays)\n", Shown(arguments[0]).c_str());
     return kDone;
 }
 
-int RunClear(Context& context, const Arguments& arguments) {
+int RunClear(Context& context, const Invocation& invocation) {
+    const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
         return BadUsage("clear takes no arguments");
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
-        return kNotDone;
+        return kNoModule;
     handler->Clear();
-    std::printf("cleared: registered files and the activated directory deleted\n");
+    Note(invocation, "cleared: registered files and the activated directory deleted\n");
     return kDone;
 }
 

@@ -1,144 +1,237 @@
-// zylhost: a host for the file-service module, to try it from a terminal.
+// zylhost: a host for the file-service module, to try it from a terminal and to script it.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
-#include "Output.h"
 #include "ZYLDevices.h"
 #include "zyl/platform/Console.h"
-#include "zyl/platform/Text.h"
+#include "zyl/platform/FileSystem.h"
+
+#ifndef ZYLHOST_VERSION
+#define ZYLHOST_VERSION "0"
+#endif
 
 namespace zylhost {
 
-std::string Narrow(const std::wstring& text) {
-    zyl::platform::Utf8Text bytes;
-    return zyl::platform::ToUtf8(text.c_str(), bytes) ? std::string(bytes.Text()) : std::string();
-}
-
-std::wstring Widen(const std::string& text) {
-    zyl::platform::WideText units;
-    return zyl::platform::FromUtf8(text.data(), text.size(), units) ? std::wstring(units.Text())
-                                                                    : std::wstring();
-}
-
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"demo", "a tour of the module as a host uses it",
-         "usage: zylhost [--module PATH] demo\n"
+        {"demo",
+         "a tour of the module as a host uses it",
+         "usage: zylhost [GLOBAL OPTIONS] demo\n"
          "Loads the module, registers it, shows each step on one line and shuts it down.\n"
          "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
-         kCommandLine, RunDemo},
-        {"shell", "read commands from standard input, one a line, in one process",
-         "usage: zylhost [--module PATH] shell\n"
-         "Runs each line of standard input as a command on one registered handler.\n"
-         "Lines starting with # are skipped; quit or the end of input ends the shell.\n"
-         "Exit code: that of the last command.\n",
-         kCommandLine, RunShell},
-        {"dirs", "show the executable, current and temporary directories",
-         "usage: zylhost [--module PATH] dirs\n"
+         kCommandLine,
+         {},
+         RunDemo},
+        {"shell",
+         "read commands from standard input, one a line, in one process",
+         "usage: zylhost [GLOBAL OPTIONS] shell [-e]\n"
+         "Runs each line of standard input as a command on one registered handler; help\n"
+         "lists the commands. Lines starting with # are skipped; quit or the end of input\n"
+         "ends the shell. On a terminal it prompts and edits lines. A line holding a NUL\n"
+         "byte is refused.\n"
+         "  -e, --exit-on-error  stop at the first line that fails\n"
+         "Exit code: 0 when every line succeeded, 1 when any failed.\n",
+         kCommandLine,
+         {{"--exit-on-error", "-e", false}},
+         RunShell},
+        {"help",
+         "list the commands, or show one command's usage",
+         "usage: help [COMMAND]\n",
+         kShell,
+         {},
+         RunHelp},
+        {"dirs",
+         "show the executable, current and temporary directories",
+         "usage: zylhost [GLOBAL OPTIONS] dirs [-0|--json]\n"
          "Prints the handler's ExeDirectory, CurrentDirectory and TempDirectory, one a line.\n"
+         "  -0, --null  the three paths alone, in that order, each ended by a NUL byte\n"
+         "              (an empty one for a directory the handler has not)\n"
+         "  --json      {\"executable\": ..., \"current\": ..., \"temp\": ...}, null for none\n"
          "Exit code: 0 when all three were had, 1 otherwise.\n",
-         kBoth, RunDirs},
-        {"ls", "list a directory's subdirectories and other entries",
-         "usage: zylhost [--module PATH] ls DIR [--dirs|--files]\n"
+         kBoth,
+         {{"--null", "-0", false}, {"--json", nullptr, false}},
+         RunDirs},
+        {"ls",
+         "list a directory's subdirectories and other entries",
+         "usage: zylhost [GLOBAL OPTIONS] ls [--dirs|--files] [-0|--json] [--] DIR\n"
          "Lists the entries of DIR with FindFiles: subdirectories with a final \"/\" (\".\" and\n"
-         "\"..\" among them), then the other entries; --dirs or --files lists one kind.\n"
-         "Exit code: 0 when DIR is a directory, 1 otherwise.\n",
-         kBoth, RunList},
-        {"mkdir", "make a directory with its missing parents",
-         "usage: zylhost [--module PATH] mkdir PATH\n"
-         "Makes PATH with MakeDirectory, and every missing directory above it.\n"
-         "Exit code: 0 when it was made or stands already, 1 otherwise.\n",
-         kBoth, RunMakeDirectory},
-        {"rmtree", "delete a directory with everything in it",
-         "usage: zylhost [--module PATH] rmtree PATH\n"
+         "\"..\" among them), then the other entries; --dirs or --files lists one kind. On a\n"
+         "terminal a name holding control characters is shown as $'...' with escapes.\n"
+         "  -0, --null  each name ended by a NUL byte, subdirectories with a final \"/\"\n"
+         "  --json      {\"directory\": DIR, \"entries\": [{\"name\": ..., \"type\":\n"
+         "              \"directory\"|\"file\"}]}; a unit of a name that is no character is\n"
+         "              written as its \\uXXXX escape\n"
+         "  -0 and --json leave out \".\" and \"..\".\n"
+         "Exit code: 0 when DIR could be listed, 1 otherwise (a refused listing too).\n",
+         kBoth,
+         {{"--dirs", nullptr, false},
+          {"--files", nullptr, false},
+          {"--null", "-0", false},
+          {"--json", nullptr, false}},
+         RunList},
+        {"mkdir",
+         "make a directory with its missing parents",
+         "usage: zylhost [GLOBAL OPTIONS] mkdir [--] PATH\n"
+         "Makes PATH with MakeDirectory, and every missing directory above it; -v tells\n"
+         "whether it was made or stood already.\n"
+         "Exit code: 0 when a directory stands there, 1 otherwise.\n",
+         kBoth,
+         {},
+         RunMakeDirectory},
+        {"rmtree",
+         "delete a directory with everything in it",
+         "usage: zylhost [GLOBAL OPTIONS] rmtree [--] PATH\n"
          "Deletes PATH and everything below it with DeleteDirectory. Links inside are\n"
-         "removed as links; what they point to stays.\n"
-         "Exit code: 0 when the directory is gone, 1 otherwise.\n",
-         kBoth, RunRemoveTree},
-        {"rm", "delete one file",
-         "usage: zylhost [--module PATH] rm PATH\n"
+         "removed as links; what they point to stays. -v prints each entry that is gone\n"
+         "afterwards; on a terminal the count removed and the rate are shown meanwhile.\n"
+         "Exit code: 0 when the directory is gone, 1 otherwise (the first entry that stays\n"
+         "and why).\n",
+         kBoth,
+         {},
+         RunRemoveTree},
+        {"rm",
+         "delete one file",
+         "usage: zylhost [GLOBAL OPTIONS] rm [--] PATH\n"
          "Deletes the file PATH with DelFile; a link goes as a link.\n"
          "Exit code: 0 when it was deleted, 1 otherwise.\n",
-         kBoth, RunRemove},
-        {"cp", "copy one file, replacing the target",
-         "usage: zylhost [--module PATH] cp FROM TO\n"
-         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced.\n"
+         kBoth,
+         {},
+         RunRemove},
+        {"cp",
+         "copy one file, replacing the target",
+         "usage: zylhost [GLOBAL OPTIONS] cp [--] FROM TO\n"
+         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced. -v prints\n"
+         "the copy with its size; on a terminal the bytes copied are shown meanwhile.\n"
          "Exit code: 0 when it was copied, 1 otherwise.\n",
-         kBoth, RunCopy},
-        {"find", "find a file as FindFile does, optionally with every candidate tried",
-         "usage: zylhost [--module PATH] find NAME [--in exe,shader,include,image,temp,current]\n"
+         kBoth,
+         {},
+         RunCopy},
+        {"find",
+         "find a file as FindFile does, optionally with every candidate tried",
+         "usage: zylhost [GLOBAL OPTIONS] find [--in exe,shader,include,image,temp,current]\n"
          "         [--shader-path DIR]... [--include-path DIR]... [--image-path DIR]...\n"
-         "         [--explain]\n"
+         "         [--explain] [-0|--json] [--] NAME\n"
          "Searches for NAME in the locations that --in names (all six when it is not given),\n"
          "always in the order exe, shader, include, image, temp, current, and prints the full\n"
          "path of the first match. The --*-path directories are added to the handler's lists\n"
          "for this search only. --explain first prints each candidate tried, one a line:\n"
          "its stage (absolute for an absolute NAME), found or missing, and the candidate.\n"
+         "  -0, --null  the path found, ended by a NUL byte (not with --explain)\n"
+         "  --json      {\"name\": ..., \"found\": PATH|null, \"tried\": [{\"stage\": ...,\n"
+         "              \"exists\": ..., \"path\": ...}]} (tried with --explain only)\n"
          "Exit code: 0 found, 1 not found, 2 wrong usage.\n",
-         kBoth, RunFind},
-        {"open", "open a binary stream on a file, kept or deleted on close",
+         kBoth,
+         {{"--in", nullptr, true},
+          {"--shader-path", nullptr, true},
+          {"--include-path", nullptr, true},
+          {"--image-path", nullptr, true},
+          {"--explain", nullptr, false},
+          {"--null", "-0", false},
+          {"--json", nullptr, false}},
+         RunFind},
+        {"open",
+         "open a binary stream on a file, kept or deleted on close",
          "usage: open PATH keep|temp\n"
          "Opens PATH for reading and writing through the handler: an existing file from its\n"
          "start with its content, else a new empty one. temp deletes the file on close.\n"
          "The shell holds one stream: opening another closes the first.\n"
          "Exit code: 0 when a file is open, 1 otherwise.\n",
-         kShell, RunStreamOpen},
-        {"write", "write a text at the stream's position",
+         kShell,
+         {},
+         RunStreamOpen},
+        {"write",
+         "write a text at the stream's position",
          "usage: write TEXT\n"
          "Writes the UTF-8 bytes of TEXT (quoted to keep blanks) at the position.\n"
          "Exit code: 0 when every byte was written, 1 otherwise.\n",
-         kShell, RunStreamWrite},
-        {"seek", "move the stream to an offset from the file's start",
+         kShell,
+         {},
+         RunStreamWrite},
+        {"seek",
+         "move the stream to an offset from the file's start",
          "usage: seek N\n"
          "Moves the position to N bytes from the start of the file.\n"
          "Exit code: 0 when the stream moved, 1 otherwise.\n",
-         kShell, RunStreamSeek},
-        {"read", "read bytes at the stream's position and show them",
+         kShell,
+         {},
+         RunStreamSeek},
+        {"read",
+         "read bytes at the stream's position and show them",
          "usage: read N\n"
          "Reads up to N bytes at the position and prints them quoted, other than printable\n"
          "ASCII as \\xHH.\n"
          "Exit code: 0 when N bytes were read, 1 when fewer (the end of the file).\n",
-         kShell, RunStreamRead},
-        {"size", "show the length of the stream's file",
+         kShell,
+         {},
+         RunStreamRead},
+        {"size",
+         "show the length of the stream's file",
          "usage: size\n"
          "Prints the file's length in bytes; the position stays where it was.\n"
          "Exit code: 0 when the stream has a file, 1 otherwise.\n",
-         kShell, RunStreamSize},
-        {"close", "close the stream (a temporary file goes with it)",
+         kShell,
+         {},
+         RunStreamSize},
+        {"close",
+         "close the stream (a temporary file goes with it)",
          "usage: close\n"
          "Closes the stream's file and releases the stream.\n"
          "Exit code: 0 when a stream was open, 1 otherwise.\n",
-         kShell, RunStreamClose},
-        {"sweep", "delete the directories that ended processes left in the sweep root",
-         "usage: zylhost [--module PATH] sweep\n"
+         kShell,
+         {},
+         RunStreamClose},
+        {"sweep",
+         "delete the directories that ended processes left in the sweep root",
+         "usage: zylhost [GLOBAL OPTIONS] sweep [-0|--json]\n"
          "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
-         "owner has ended and that nothing wrote to for 10 seconds, and prints how many it\n"
-         "removed.\n"
-         "Exit code: 0 when the sweep ran, 1 when there is no handler or temp root.\n",
-         kBoth, RunSweep},
-        {"tempdir", "the activated directory, made with its marker when needed",
+         "owner has ended and that nothing wrote to for 10 seconds, and prints how many\n"
+         "are gone. -v prints each one gone; on a terminal the count is shown meanwhile.\n"
+         "  -0, --null  the paths of the directories gone, each ended by a NUL byte\n"
+         "  --json      {\"root\": ..., \"removed\": [PATH...], \"stayed\": [PATH...]}\n"
+         "A root that is a link, another user's or open to others is refused: nothing\n"
+         "is deleted, and the error names it.\n"
+         "Exit code: 0 when the sweep ran, 1 when there is no temp root or it is refused.\n",
+         kBoth,
+         {{"--null", "-0", false}, {"--json", nullptr, false}},
+         RunSweep},
+        {"tempdir",
+         "the activated directory, made with its marker when needed",
          "usage: tempdir\nPrints the path of this handler's activated directory.\n"
          "Exit code: 0, or 1 when there is none.\n",
-         kShell, RunTempDir},
-        {"tempfile", "make a new empty temporary file in the activated directory",
+         kShell,
+         {},
+         RunTempDir},
+        {"tempfile",
+         "make a new empty temporary file in the activated directory",
          "usage: tempfile\nMakes a new, empty file with a unique name and prints its path.\n"
          "Exit code: 0, or 1 when no file could be made.\n",
-         kShell, RunTempFile},
-        {"register", "register a file to be deleted at clear",
+         kShell,
+         {},
+         RunTempFile},
+        {"register",
+         "register a file to be deleted at clear",
          "usage: register PATH\nRegisters the file; clear, or the end of the shell, deletes "
          "it.\nExit code: 0; 2 without a path.\n",
-         kShell, RunRegister},
-        {"unregister", "forget a registered file, leaving it on disk",
+         kShell,
+         {},
+         RunRegister},
+        {"unregister",
+         "forget a registered file, leaving it on disk",
          "usage: unregister PATH\nForgets the file (in any spelling of its path).\n"
          "Exit code: 0; 2 without a path.\n",
-         kShell, RunUnregister},
-        {"clear", "delete the registered files and the activated directory",
+         kShell,
+         {},
+         RunUnregister},
+        {"clear",
+         "delete the registered files and the activated directory",
          "usage: clear\nDeletes every registered file and the activated directory.\n"
          "Exit code: 0.\n",
-         kShell, RunClear},
+         kShell,
+         {},
+         RunClear},
     };
     return commands;
 }
@@ -146,7 +239,7 @@ const std::vector<Command>& AllCommands() {
 namespace {
 
 void PrintHelp() {
-    std::printf("usage: zylhost [--module PATH] COMMAND [ARGUMENTS]\n"
+    std::printf("usage: zylhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
                 "       zylhost COMMAND --help\n\ncommands:\n");
     for (const Command& command : AllCommands())
         if (command.places & kCommandLine)
@@ -155,59 +248,104 @@ void PrintHelp() {
     for (const Command& command : AllCommands())
         if (command.places == kShell)
             std::printf("  %-10s %s\n", command.name, command.summary);
-    std::printf("\noptions:\n  --module PATH  load this build of the module instead of the one "
-                "beside zylhost\n  --temp-root DIR  use DIR as the application's temporary "
-                "directory\n\nexit codes: 0 done or found, 1 not done or not found, 2 wrong "
-                "usage\n");
+    std::printf(
+        "\nglobal options:\n"
+        "  --module PATH    load this build of the module; without it, the one beside\n"
+        "                   zylhost, or in ../lib beside its directory when installed\n"
+        "  --temp-root DIR  use DIR, which must exist, as the application's temporary\n"
+        "                   directory\n"
+        "  -q, --quiet      no notes, summaries or progress: the data asked for and errors\n"
+        "  -v, --verbose    one line for each entry that rmtree, cp and sweep work on\n"
+        "  --version        the tool's version and the loaded module's\n"
+        "  -h, --help       this text\n"
+        "  --               ends the global options\n"
+        "Every command also takes -h, -q and -v among its arguments, and \"--\" to end its\n"
+        "options. Errors go to standard error as \"zylhost: COMMAND: PATH: reason\".\n"
+        "\nexit codes:\n"
+        "  0  done, or found\n"
+        "  1  the operation failed, or found nothing\n"
+        "  2  wrong usage\n"
+        "  3  the module could not be loaded, or is of another version\n");
+}
+
+int PrintVersion(const GlobalOptions& options) {
+    std::printf("zylhost %s\n", ZYLHOST_VERSION);
+    ModuleSession session;
+    if (!session.Open(options.modulePath)) {
+        std::fprintf(stderr, "zylhost: %s\n", session.Error().c_str());
+        return kNoModule;
+    }
+    std::printf("module %s %s\n", Shown(session.Path()).c_str(),
+                session.Version().empty() ? "(no version check)" : session.Version().c_str());
+    return kDone;
+}
+
+// The application's temporary directory, through the device library. It must stand: the
+// tool makes nothing on the way to it. The module joins names to it directly, so it gets
+// its final separator here.
+bool SetTempRoot(const std::wstring& root) {
+    std::uint32_t attributes = zyl::platform::GetAttributes(root.c_str());
+    if (root.empty() || attributes == zyl::platform::kNoAttributes ||
+        !(attributes & zyl::platform::kAttributeDirectory)) {
+        zyl::platform::Utf8Text reason;
+        if (!zyl::platform::WhyCannot(zyl::platform::PathIntent::ListDirectory, root.c_str(),
+                                      reason))
+            reason.Assign("not a directory", 15);
+        std::fprintf(stderr, "zylhost: --temp-root: %s: %s\n", Shown(root).c_str(), reason.Text());
+        return false;
+    }
+    std::wstring directory = root;
+    if (directory.back() != L'/' && directory.back() != L'\\')
+        directory += L'/';
+    ZYL::Devices::Sys::SetApplicationTempDirectory(ZYL::Objects::KString(directory.c_str()));
+    return true;
 }
 
 int Main(int argc, char** argv) {
     GlobalOptions options;
+    bool version = false;
     int at = 1;
-    while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
+    for (; at < argc && argv[at][0] == '-' && argv[at][1] != 0; ++at) {
         std::string option = argv[at];
-        if (option == "--help") {
+        if (option == "--") {
+            ++at;
+            break;
+        }
+        if (option == "-h" || option == "--help") {
             PrintHelp();
             return kDone;
         }
-        if (option == "--module" && at + 1 < argc) {
-            options.modulePath = Widen(argv[at + 1]);
-            at += 2;
-            continue;
+        if (option == "--version") {
+            version = true;
+        } else if (option == "-q" || option == "--quiet") {
+            options.quiet = true;
+        } else if (option == "-v" || option == "--verbose") {
+            options.verbose = true;
+        } else if ((option == "--module" || option == "--temp-root") && at + 1 < argc) {
+            std::wstring value = Widen(argv[++at]);
+            if (option == "--module")
+                options.modulePath = value;
+            else if (!SetTempRoot(value))
+                return kBadUsage;
+        } else if (option == "--module" || option == "--temp-root") {
+            return BadUsage(option + " needs a value (see zylhost --help)");
+        } else {
+            return BadUsage("unknown option " + option + " (see zylhost --help)");
         }
-        if (option == "--temp-root" && at + 1 < argc) {
-            // The application's temporary directory, through the device library; the module
-            // joins names to it directly, so it gets its final separator here.
-            std::wstring root = Widen(argv[at + 1]);
-            if (!root.empty() && root.back() != L'/' && root.back() != L'\\')
-                root += L'/';
-            ZYL::Devices::Sys::SetApplicationTempDirectory(ZYL::Objects::KString(root.c_str()));
-            at += 2;
-            continue;
-        }
-        std::fprintf(stderr, "zylhost: unknown option %s (see zylhost --help)\n", argv[at]);
-        return kBadUsage;
     }
-    if (at >= argc) {
-        std::fprintf(stderr, "zylhost: no command given (see zylhost --help)\n");
-        return kBadUsage;
-    }
-    for (const Command& command : AllCommands()) {
-        if (!(command.places & kCommandLine) || std::strcmp(argv[at], command.name) != 0)
-            continue;
-        Arguments arguments;
-        for (int i = at + 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "--help") == 0) {
-                std::printf("%s", command.usage);
-                return kDone;
-            }
-            arguments.push_back(Widen(argv[i]));
-        }
-        Context context(options);
-        return command.run(context, arguments);
-    }
-    std::fprintf(stderr, "zylhost: unknown command %s (see zylhost --help)\n", argv[at]);
-    return kBadUsage;
+    options.verbose = options.verbose && !options.quiet;
+    if (version)
+        return PrintVersion(options);
+    if (at >= argc)
+        return BadUsage("no command given (see zylhost --help)");
+    const Command* command = FindCommand(argv[at], kCommandLine);
+    if (!command)
+        return BadUsage(std::string("unknown command ") + argv[at] + " (see zylhost --help)");
+    Arguments arguments;
+    for (int i = at + 1; i < argc; ++i)
+        arguments.push_back(Widen(argv[i]));
+    Context context(options);
+    return RunCommand(*command, context, arguments, kCommandLine);
 }
 
 } // namespace

@@ -1,52 +1,75 @@
 #include "zyl/objects/ObjModel.h"
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cwchar>
+#include <initializer_list>
 #include <new>
-#include <string>
-#include <unordered_map>
 
+#include "NameTable.h"
+#include "PointerMap.h"
 #include "zyl/platform/Text.h"
 
 namespace ZYL::Objects {
 
-// Built on first use and never destroyed: at process exit a module that put an object into
-// the factory may already be unloaded, and deleting its object then would run unmapped code.
+// Built on first use and never destroyed (neither it nor the factory's entries have a
+// destructor): at process exit a module that put an object into the factory may already be
+// unloaded, and deleting its object then would run unmapped code.
 class InternTable {
 public:
-    static InternTable& Instance() {
-        static auto* table = new InternTable;
-        return *table;
+    static InternTable& Instance() noexcept {
+        static InternTable table;
+        return table;
     }
-    UString* Find(const wchar_t* text) {
-        auto entry = mNames.emplace(text, nullptr).first;
-        if (!entry->second)
-            entry->second = new UString(entry->first.c_str());
-        return entry->second;
+    // The one UString of the text; null when memory runs out.
+    UString* Find(const wchar_t* text) noexcept {
+        auto* entry = mNames.FindOrAdd(text);
+        if (!entry)
+            return nullptr;
+        if (!entry->value) {
+            void* room = std::malloc(sizeof(UString));
+            if (!room)
+                return nullptr;
+            entry->value = new (room) UString(entry->text);
+        }
+        return entry->value;
     }
-    int Calls() const { return mCalls; }
-    void CountCall() { ++mCalls; }
+    int Calls() const noexcept { return mCalls; }
+    void CountCall() noexcept { ++mCalls; }
 
 private:
-    std::unordered_map<std::wstring, UString*> mNames;
+    NameTable<UString*> mNames;
     int mCalls = 0;
 };
 
 namespace {
 
+// The error count and a copy of the last message, which LastError hands out.
 struct ErrorLog {
     int count = 0;
-    std::wstring last;
+    wchar_t* last = nullptr;
+
+    void Keep(const wchar_t* message) noexcept {
+        std::size_t length = std::wcslen(message);
+        auto* copy = static_cast<wchar_t*>(std::realloc(last, (length + 1) * sizeof(wchar_t)));
+        if (!copy) {
+            if (last)
+                last[0] = 0; // no room for the new message: none rather than an old one
+            return;
+        }
+        std::wmemcpy(copy, message, length + 1);
+        last = copy;
+    }
 };
 
-ErrorLog& Errors() {
-    static auto* log = new ErrorLog;
-    return *log;
+ErrorLog& Errors() noexcept {
+    static ErrorLog log;
+    return log;
 }
 
-std::map<const UString*, IClone*>& Entries() {
-    static auto* entries = new std::map<const UString*, IClone*>;
-    return *entries;
+PointerMap<UString, IClone>& Entries() noexcept {
+    static PointerMap<UString, IClone> entries;
+    return entries;
 }
 
 struct Version {
@@ -66,42 +89,31 @@ void WriteUtf8(const wchar_t* text) {
 } // namespace
 
 UString* Intern(const wchar_t* text) noexcept {
-    try {
-        InternTable::Instance().CountCall();
-        if (!text)
-            return nullptr;
-        return InternTable::Instance().Find(text);
-    } catch (const std::bad_alloc&) {
+    InternTable::Instance().CountCall();
+    if (!text)
         return nullptr;
-    }
+    return InternTable::Instance().Find(text);
 }
 
 bool ClassFactory::Contains(const UString* name) const noexcept {
-    return name && Entries().count(name) != 0;
+    return name && Entries().Contains(name);
 }
 
 bool ClassFactory::AddObject(const UString* name, IClone* object) noexcept {
-    bool added = false;
-    if (name && object && !Contains(name)) {
-        try {
-            Entries().emplace(name, object);
-            added = true;
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    bool added = name && object && Entries().Add(name, object);
     if (!added)
         delete object;
     return added;
 }
 
 bool ClassFactory::RemoveObject(const UString* name) noexcept {
-    auto found = name ? Entries().find(name) : Entries().end();
-    if (found == Entries().end())
+    IClone* object = name ? Entries().Find(name) : nullptr;
+    if (!object)
         return false;
     // The entry still stands while the object is destroyed, so code that runs in its
     // destructor and asks the factory for the name still reaches it.
-    delete found->second;
-    Entries().erase(name);
+    delete object;
+    Entries().Remove(name);
     return true;
 }
 
@@ -111,8 +123,7 @@ IClone* ClassFactory::Create(const UString* name) noexcept {
 }
 
 IClone* ClassFactory::Object(const UString* name) const noexcept {
-    auto found = name ? Entries().find(name) : Entries().end();
-    return found == Entries().end() ? nullptr : found->second;
+    return name ? Entries().Find(name) : nullptr;
 }
 
 ClassFactory* ObjModel::Factory() noexcept {
@@ -124,11 +135,7 @@ void ObjModel::Error(const wchar_t* message, const wchar_t* detail1, const wchar
                      const wchar_t* detail3, int code) noexcept {
     ErrorLog& log = Errors();
     ++log.count;
-    try {
-        log.last = message ? message : L"";
-    } catch (const std::bad_alloc&) {
-        log.last.clear();
-    }
+    log.Keep(message ? message : L"");
     WriteUtf8(message ? message : L"");
     for (const wchar_t* detail : {detail1, detail2, detail3}) {
         if (detail) {
@@ -145,7 +152,7 @@ int ObjModel::ErrorCount() noexcept {
     return Errors().count;
 }
 const wchar_t* ObjModel::LastError() noexcept {
-    return Errors().last.c_str();
+    return Errors().last ? Errors().last : L"";
 }
 int ObjModel::InternCount() noexcept {
     return InternTable::Instance().Calls();

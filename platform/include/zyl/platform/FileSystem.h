@@ -17,6 +17,9 @@ constexpr std::uint32_t kNoAttributes = 0xFFFFFFFF;
 
 std::uint32_t GetAttributes(const wchar_t* path) noexcept;
 
+// The length in bytes of the file at the path (a link's target); false when there is none.
+bool FileSize(const wchar_t* path, std::uint64_t& size) noexcept;
+
 // The full path of the running process's executable file (the program that loaded the
 // module, not the module). Windows cuts it to 259 units, as GetModuleFileNameW does into a
 // buffer of 260; POSIX does not cut it. False when it cannot be had.
@@ -26,6 +29,11 @@ bool ExecutablePath(WideText& out) noexcept;
 // separator only at a drive root). False, with out unchanged, when it cannot be had or,
 // on Windows, does not fit into 260 units.
 bool CurrentDirectory(WideText& out) noexcept;
+
+// Whether the module's final "/" after a directory goes on even where the directory ends
+// with a separator already. Win32: yes, so a drive root's current directory comes back as
+// "C://", as hosts there know it. POSIX: no; a path built there never holds two in a row.
+bool AppendsSeparatorAfterSeparator() noexcept;
 
 // The user's temporary directory, ending with a separator. Windows: the system's answer,
 // false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory that
@@ -63,8 +71,15 @@ bool RemoveLink(const wchar_t* path) noexcept;
 bool DeleteOneFile(const wchar_t* path) noexcept;
 
 // Copies the file's content and permission bits to the target, replacing a target that
-// exists. False when the source cannot be read, is not a file, or is the target itself, and
-// when the target cannot be written (a target replaced half-way stays as far as it got).
+// exists. The content goes into a new file beside the target (".zylcopy-" and a unique
+// part), which takes the target's name only when it is whole, with the old target's owner,
+// group and extended attributes (Windows: attributes and security); a failure leaves the
+// target as it was and removes the new file. A target that is a link is not replaced: the
+// file it names is. Where a new file cannot stand in for the target (a second hard link, an
+// owner or attribute that cannot be given, a directory that takes no new file), the copy
+// writes the target's own file, which a failure leaves cut. False at once when the source
+// or the target is not a regular file (a FIFO or device never makes it wait), when the
+// source cannot be read or is the target itself, and when the target cannot be written.
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept;
 
 // How starting an enumeration came out.

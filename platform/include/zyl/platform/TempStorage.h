@@ -13,6 +13,13 @@ int CurrentProcessId() noexcept;
 // The calendar time in whole seconds since the start of 1970.
 std::int64_t CalendarTimeSeconds() noexcept;
 
+// What the temp root is followed by to give the directory that holds the activated
+// directories, the sweep root, with its final separator. Win32: "\zyl\", the layout that
+// every process there shares, read as the sweep root since the system takes both
+// separators. POSIX: "zyl/", since a path built there holds "/" alone and never two in a
+// row, and a "\" is no separator to the system.
+const wchar_t* SweepRootFromTempRoot() noexcept;
+
 // The longest directory path, in wide units, that CreateTempFile takes. Win32 leaves 14 of
 // its 260 units for the name that it adds (GetTempFileNameW); POSIX leaves them of PATH_MAX.
 std::size_t TempFileDirectoryLimit() noexcept;
@@ -138,7 +145,7 @@ public:
               const wchar_t* markerName) noexcept;
 
 private:
-    int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 holds nothing
+    [[maybe_unused]] int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 none
 };
 
 } // namespace zyl::platform

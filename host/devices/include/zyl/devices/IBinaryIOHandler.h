@@ -7,17 +7,24 @@
 
 namespace ZYL::Devices {
 
-// One binary file open for reading and writing. Positions and sizes are 32-bit: files of
-// up to 2^31 - 1 bytes. The holder releases it with Delete().
+// One binary file open for reading and writing, from NewBinaryIOHandler. Positions and
+// sizes are 32-bit: files of up to 2^31 - 1 bytes. The holder releases it with Delete(),
+// which closes the file first (and deletes it when it was opened with keep false). Reads
+// and writes may follow each other freely. One thread at a time.
 class ZYL_DEVICES_API IBinaryIOHandler : public ZYL::Objects::IDelete {
 public:
-    // Bytes read into buffer, fewer than count at the end of the file or on an error.
+    // Reads up to count bytes at the position into buffer and moves the position past them.
+    // The bytes read: fewer than count at the end of the file or on an error; 0 without a
+    // file or for a count of 0 or less.
     virtual int ReadBytes(void* buffer, int count) = 0;
-    // Bytes written from data, fewer than count on an error.
+    // Writes count bytes from data at the position and moves past them. The bytes written:
+    // fewer than count on an error; 0 without a file or for a count of 0 or less.
     virtual int WriteBytes(const void* data, int count) = 0;
-    // Sets the position to offset bytes from the start: 0 on success, non-zero on failure.
+    // Sets the position to offset bytes from the start: 0 on success, non-zero on failure
+    // or without a file.
     virtual int Seek(int offset) = 0;
-    // Closes the file; does nothing when none is open.
+    // Closes the file (a temporary one is deleted then); does nothing when none is open.
+    // Nothing opens a file again: the handler stays without one.
     virtual void Close() = 0;
     // The file's length, the position left where it was; 0xFFFFFFFF without a file.
     virtual std::uint32_t Size() = 0;

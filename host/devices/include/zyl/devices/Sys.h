@@ -6,6 +6,8 @@
 
 namespace ZYL::Devices {
 
+// The device library's static ways in: which handler the module's own temporary storage
+// calls (normally the registered one) and the application's temporary directory.
 class ZYL_DEVICES_API Sys {
 public:
     // The installed handler: the one given to InstallFileHandler when one is, otherwise the
@@ -18,7 +20,8 @@ public:
     // The application's temporary directory as a new KString on the host heap that the
     // caller owns; empty when none is set; null when memory runs out.
     static KString* ApplicationTempDirectory() noexcept;
-    // Sets it; an empty path means none.
+    // Sets it; an empty path means none. Names are appended to it directly, so it should end
+    // with a separator. Handlers read it at every TempDirectory call.
     static void SetApplicationTempDirectory(const KString& path) noexcept;
 };
 

@@ -151,8 +151,9 @@ private:
     }
     bool Grow() noexcept {
         int capacity = mCapacity ? mCapacity * 2 : 8;
-        auto** data =
-            static_cast<KString**>(HeapOperators::Resize(mData, sizeof(KString*) * capacity));
+        // Room for capacity pointers: the list holds pointers, never the strings.
+        auto** data = static_cast<KString**>(HeapOperators::Resize(
+            mData, sizeof(KString*) * capacity)); // NOLINT(bugprone-sizeof-expression)
         if (!data)
             return false;
         mData = data;

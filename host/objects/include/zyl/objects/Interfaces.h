@@ -6,16 +6,18 @@
 namespace ZYL::Objects {
 
 // Base of every object that the host heap holds and that its holder releases with Delete.
+// The destructor is declared first: its slot opens every table built on this class and
+// Delete follows it, the order that the host's callers index.
 class ZYL_OBJECTS_API IDelete : public HeapOperators {
-public:
-    // Destroys the object and returns its memory to the host heap.
-    virtual void Delete();
-
 protected:
+    virtual ~IDelete();
     IDelete() = default;
     IDelete(const IDelete&) = default;
     IDelete& operator=(const IDelete&) = default;
-    virtual ~IDelete();
+
+public:
+    // Destroys the object and returns its memory to the host heap.
+    virtual void Delete();
 };
 
 // What the class factory holds: an object that can hand out a copy of itself (or itself).

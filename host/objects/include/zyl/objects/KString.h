@@ -11,6 +11,9 @@ namespace ZYL::Objects {
 // The host's null-terminated wide string. Its units are wchar_t: UTF-16 on Windows, UTF-32
 // on Linux. The units live on the host heap.
 //
+// A KString* that an operation hands out is the caller's: `delete` returns it to the host
+// heap through the class's own operator delete, whichever library deletes it.
+//
 // No operation throws. When the heap cannot supply room for a result, the string is left
 // empty and marked failed (Failed()); a failed string passes the mark on to whatever is
 // built from it, so a caller can test once at the end of a chain of operations.
@@ -41,6 +44,7 @@ public:
     // The number written in decimal, a minus sign first when it is negative.
     KString operator+(int number) const noexcept;
 
+    // The units before the terminating zero.
     std::uint64_t GetLen() const noexcept;
     bool IsEmpty() const noexcept { return GetLen() == 0; }
     // The first n units (all of them when n is larger than the length).

@@ -28,6 +28,7 @@ ZYL_OBJECTS_API UString* Intern(const wchar_t* text) noexcept;
 // stays until its entry is removed, and is then deleted.
 class ZYL_OBJECTS_API ClassFactory {
 public:
+    // True when an entry stands under the name.
     bool Contains(const UString* name) const noexcept;
     // Enters the object under the name. It refuses a null name, a null object and a name
     // that already has an entry; a refused object is deleted, so it never leaks.
@@ -47,6 +48,7 @@ private:
 
 class ZYL_OBJECTS_API ObjModel {
 public:
+    // The process's one class factory; never null.
     static ClassFactory* Factory() noexcept;
     // Writes the message to standard error and keeps it (ErrorCount, LastError). The other
     // texts, when not null, follow the message; code is written when it is not 0.

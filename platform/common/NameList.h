@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace zyl::platform {
+
+// The names of a directory's subdirectories, noted while it is listed and entered after:
+// each followed by a zero unit in one block on the C runtime's heap, taken in the order
+// noted. Plain data, so that an array of walk frames holding lists may move when it grows;
+// Release frees the block.
+template <typename Unit> struct NameList {
+    Unit* units = nullptr;
+    std::size_t used = 0;
+    std::size_t room = 0;
+    std::size_t next = 0; // where the next name to take starts
+
+    // False when memory runs out; the list stays as it was.
+    bool Add(const Unit* name) {
+        std::size_t length = LengthOf(name) + 1;
+        if (used + length > room) {
+            std::size_t grown = room ? room * 2 : 256;
+            while (grown < used + length)
+                grown *= 2;
+            auto* larger = static_cast<Unit*>(std::realloc(units, grown * sizeof(Unit)));
+            if (!larger)
+                return false;
+            units = larger;
+            room = grown;
+        }
+        std::memcpy(units + used, name, length * sizeof(Unit));
+        used += length;
+        return true;
+    }
+    // The next name, or null when all were taken. Stays valid until Release, as long as
+    // nothing is added once taking has started.
+    const Unit* Take() {
+        if (next >= used)
+            return nullptr;
+        const Unit* name = units + next;
+        next += LengthOf(name) + 1;
+        return name;
+    }
+    void Release() {
+        std::free(units);
+        *this = NameList{};
+    }
+
+private:
+    static std::size_t LengthOf(const Unit* name) {
+        std::size_t length = 0;
+        while (name[length])
+            ++length;
+        return length;
+    }
+};
+
+} // namespace zyl::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+namespace zyl::platform {
+
+// The number of handles the process holds open: on POSIX its file descriptors, on Win32
+// its kernel handles. -1 when it cannot be had (wine keeps no count). A leak shows as a
+// count that grows.
+int OpenHandleCount() noexcept;
+
+// Sets the process's limit on open files (RLIMIT_NOFILE, its soft value) for the holder's
+// lifetime and puts the old one back afterwards. Win32 has no such limit: Set gives false.
+class ScopedOpenFileLimit {
+public:
+    ScopedOpenFileLimit() noexcept = default;
+    ScopedOpenFileLimit(const ScopedOpenFileLimit&) = delete;
+    ScopedOpenFileLimit& operator=(const ScopedOpenFileLimit&) = delete;
+    ~ScopedOpenFileLimit();
+
+    // False, with the limit unchanged, when it cannot be set.
+    bool Set(unsigned long limit) noexcept;
+
+private:
+    // Unused by the Win32 backend, which has no such limit.
+    [[maybe_unused]] unsigned long mOld = 0;
+    [[maybe_unused]] bool mSet = false;
+};
+
+// Runs task(context) on a new thread whose stack has the given size, as a host's worker
+// pool gives its threads, and waits for it to end. False when no such thread can start.
+bool RunOnThreadWithStack(std::size_t stackBytes, void (*task)(void*), void* context) noexcept;
+
+} // namespace zyl::platform

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zyl::platform {
+
+// Deleting a directory with everything below it, in a way that cannot be led out of the
+// tree. On POSIX every directory is held open while the walk works in it and every entry is
+// named relative to it, so a directory swapped for a link after it was listed is removed as
+// a link and never entered; paths longer than the system's limit are no obstacle. On Win32
+// a reparse point (a link, a junction) is a leaf, removed as itself; read-only entries lose
+// the read-only attribute and go; long paths are reached in their "\\?\" form.
+
+// Deletes the directory at path with everything below it. Any depth; a bounded number of
+// open handles; a stack use that does not grow with depth. A path that is a link to a
+// directory loses the link alone. False when anything stays, when the path names no
+// directory, and when its last component (after final separators) is "." or "..", or there
+// is none (a root): nothing is deleted then.
+bool DeleteTree(const wchar_t* path) noexcept;
+
+// A directory held open, relative to which a walk deletes entries.
+class OpenDirectory {
+public:
+    OpenDirectory() noexcept = default;
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    ~OpenDirectory() { Close(); }
+
+    // Opens the directory at path (links on the way to it are followed: it is where a walk
+    // starts, not what it deletes). False when it cannot be opened.
+    bool Open(const wchar_t* path) noexcept;
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return mState != nullptr; }
+
+private:
+    friend bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
+    struct State; // the backend's, in memory of the C runtime's
+    State* mState = nullptr;
+};
+
+// Deletes the entry of that name inside the open directory: a directory with everything
+// below it (as DeleteTree does), anything else as itself, a link as a link. name is one
+// component; "", ".", ".." and a name holding a separator are refused. False when anything
+// stays.
+bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
+
+// The kinds of entry a walk yields.
+enum class WalkEntryKind {
+    File,          // anything that is not a directory, a link to a file among them
+    Directory,     // a directory that the walk may enter
+    DirectoryLink, // a link or junction to a directory: removed as a link, never entered
+};
+
+// How opening a directory for a walk came out.
+enum class WalkStart {
+    Opened,
+    Link,         // the directory is a link to one: RemoveLink removes the link alone
+    NotDirectory, // of an entry: it is no longer a directory; its parent's DeleteEntry takes it
+    Failed,       // nothing there, not a directory, no access, or a name that is refused
+};
+
+// One directory of a delete walk whose client decides for each entry (a handler that must
+// see every removal): the directory held open, its entries yielded one at a time in the
+// listing's order ("." and ".." never), and the current one deleted relative to it. A
+// client enters a subdirectory with a walk of its own on the entry and recurses, so its
+// depth is bounded by its stack and by one open directory per level; DeleteTree has neither
+// bound.
+class DeleteWalk {
+public:
+    DeleteWalk() noexcept = default;
+    DeleteWalk(const DeleteWalk&) = delete;
+    DeleteWalk& operator=(const DeleteWalk&) = delete;
+    ~DeleteWalk() { Close(); }
+
+    // Opens the tree's root; its last component is checked as DeleteTree checks it.
+    WalkStart Open(const wchar_t* path) noexcept;
+    // Opens the parent's current entry, which the parent yielded as a Directory.
+    WalkStart OpenEntry(DeleteWalk& parent) noexcept;
+    // Moves to the next entry; false at the end of the listing.
+    bool Next() noexcept;
+    // The current entry's name, without its directory; valid until Next.
+    const wchar_t* Name() noexcept;
+    WalkEntryKind Kind() const noexcept;
+    // Deletes the current entry, which must not be a directory (a link goes as a link).
+    bool DeleteEntry() noexcept;
+    // Removes the current entry, a link to a directory, as a link.
+    bool RemoveEntryLink() noexcept;
+    // After Open gave Link: removes that link alone.
+    bool RemoveLink() noexcept;
+    // Ends the listing and removes the directory itself; false when it stays.
+    bool Finish() noexcept;
+    void Close() noexcept;
+
+private:
+    struct State; // the backend's, in memory of the C runtime's
+    State* mState = nullptr;
+};
+
+} // namespace zyl::platform

@@ -1,0 +1,310 @@
+// The delete walk's core: a small state machine over directory descriptors, in the shape of
+// the fts walk under rm. Each directory is opened relative to its parent without following
+// a link, listed once (its files unlinked as the listing yields them, its subdirectories
+// noted), then its subdirectories are entered one after the other; a directory is removed
+// relative to its parent once everything in it is done. The walk keeps its directories in
+// an array on the heap, not on the stack, and holds at most kOpenLimit of them open: deeper
+// down the shallowest are closed, and on the way back each is reopened through ".." of its
+// child and known again by device and inode.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "TreeDeleteCore.h"
+#include "common/NameList.h"
+
+namespace zyl::platform::posix {
+namespace {
+
+// Directories held open at once, whatever the depth. Enough that a bushy tree seldom
+// reopens one; few enough that a process with a low descriptor limit has room to spare.
+constexpr std::size_t kOpenLimit = 16;
+
+constexpr int kEntryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The files of the directory being listed, unlinked a batch at a time. A large directory's
+// batch goes in the order of inode numbers, as rm's walk does: the inode table is then
+// written from one end to the other instead of at random, which on ext4 saves a fifth of
+// the time for a million files. (The listing's inode number serves only as an order here,
+// never to know an entry again: it is not the one that stat gives on every file system.)
+class FileBatch {
+public:
+    FileBatch() = default;
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch() {
+        std::free(mEntries);
+        std::free(mNames);
+    }
+
+    // Unlinks the file now when it cannot be noted, and the whole batch when it is full.
+    void Add(int directory, ino_t inode, const char* name) {
+        std::size_t length = std::strlen(name) + 1;
+        if (!Reserve(length)) {
+            unlinkat(directory, name, 0);
+            return;
+        }
+        std::memcpy(mNames + mUsed, name, length);
+        mEntries[mCount++] = Entry{inode, mUsed};
+        mUsed += length;
+        if (mCount == kLimit)
+            UnlinkAll(directory);
+    }
+
+    void UnlinkAll(int directory) {
+        if (mCount > kSortFrom)
+            std::sort(mEntries, mEntries + mCount,
+                      [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+        // A result is not examined: what stays makes the directory's removal fail.
+        for (std::size_t i = 0; i < mCount; ++i)
+            unlinkat(directory, mNames + mEntries[i].offset, 0);
+        mCount = 0;
+        mUsed = 0;
+    }
+
+private:
+    struct Entry {
+        ino_t inode;
+        std::size_t offset;
+    };
+    // At most this many files are noted before they go; past this many they go sorted.
+    static constexpr std::size_t kLimit = 100000;
+    static constexpr std::size_t kSortFrom = 10000;
+
+    // Both blocks grow as a directory needs them, so a small tree costs little memory.
+    bool Reserve(std::size_t length) {
+        if (mCount == mEntryRoom) {
+            std::size_t grown = mEntryRoom ? mEntryRoom * 2 : 64;
+            if (grown > kLimit)
+                grown = kLimit;
+            auto* larger = static_cast<Entry*>(std::realloc(mEntries, grown * sizeof(Entry)));
+            if (!larger)
+                return false;
+            mEntries = larger;
+            mEntryRoom = grown;
+        }
+        if (mUsed + length > mRoom) {
+            std::size_t grown = mRoom ? mRoom * 2 : 1024;
+            while (grown < mUsed + length)
+                grown *= 2;
+            auto* larger = static_cast<char*>(std::realloc(mNames, grown));
+            if (!larger)
+                return false;
+            mNames = larger;
+            mRoom = grown;
+        }
+        return true;
+    }
+
+    Entry* mEntries = nullptr;
+    std::size_t mCount = 0;
+    std::size_t mEntryRoom = 0;
+    char* mNames = nullptr;
+    std::size_t mUsed = 0;
+    std::size_t mRoom = 0;
+};
+
+// One directory of the walk. Plain data: the array of frames moves when it grows.
+struct Frame {
+    DIR* stream;      // while it is open and was listed through a stream; owns fd then
+    int fd;           // -1 while it is closed to spare descriptors
+    const char* name; // in the parent's directory (the parent frame's list keeps the bytes)
+    dev_t device;     // recorded when it is closed, to know it again when it is reopened
+    ino_t inode;
+    bool listed;
+    NameList<char> subdirectories;
+};
+
+class Walk {
+public:
+    explicit Walk(int parent) : mParent(parent) {}
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        for (std::size_t i = 0; i < mCount; ++i)
+            CloseFrame(mFrames[i]);
+        std::free(mFrames);
+    }
+
+    bool Run(const char* name, int directory) {
+        if (!Push(name, directory))
+            return false;
+        while (mCount > 0) {
+            Frame& top = mFrames[mCount - 1];
+            if (!top.listed)
+                List(top);
+            if (const char* subdirectory = top.subdirectories.Take()) {
+                Enter(subdirectory);
+                continue;
+            }
+            if (!Leave())
+                return false;
+        }
+        return mRemoved;
+    }
+
+private:
+    static void CloseFrame(Frame& frame) {
+        if (frame.stream)
+            closedir(frame.stream); // closes fd with it
+        else if (frame.fd >= 0)
+            close(frame.fd);
+        frame.stream = nullptr;
+        frame.fd = -1;
+        frame.subdirectories.Release();
+    }
+
+    bool Push(const char* name, int directory) {
+        if (mCount == mRoom) {
+            std::size_t grown = mRoom ? mRoom * 2 : 16;
+            auto* larger = static_cast<Frame*>(std::realloc(mFrames, grown * sizeof(Frame)));
+            if (!larger) {
+                close(directory);
+                return false;
+            }
+            mFrames = larger;
+            mRoom = grown;
+        }
+        mFrames[mCount++] = Frame{nullptr, directory, name, 0, 0, false, NameList<char>{}};
+        ++mOpen;
+        return true;
+    }
+
+    // Lists the directory once: other entries are unlinked a batch at a time, subdirectories
+    // noted for later. Unlinking while listing is safe: a listing may or may not yield an
+    // entry removed meanwhile, and it yields every other entry once.
+    void List(Frame& frame) {
+        frame.listed = true;
+        frame.stream = fdopendir(frame.fd);
+        if (!frame.stream)
+            return; // it stays whole, and its removal reports that
+        while (const dirent* entry = readdir(frame.stream)) {
+            const char* name = entry->d_name;
+            if (IsDotOrDotDot(name))
+                continue;
+            bool directory = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) { // a file system that does not say
+                struct stat status;
+                if (fstatat(frame.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue; // gone meanwhile
+                directory = S_ISDIR(status.st_mode);
+            }
+            // A result is not examined: what stays makes the directory's removal fail.
+            if (directory)
+                frame.subdirectories.Add(name);
+            else
+                mFiles.Add(frame.fd, entry->d_ino, name);
+        }
+        mFiles.UnlinkAll(frame.fd);
+    }
+
+    // Opens a noted subdirectory of the top frame and makes it the top.
+    void Enter(const char* name) {
+        if (mOpen >= kOpenLimit)
+            SpareDescriptor();
+        int parent = mFrames[mCount - 1].fd;
+        int directory = openat(parent, name, kEntryFlags);
+        if (directory < 0) {
+            // Swapped for a link or a file since it was listed: removed as itself, never
+            // entered. Any other failure (no access, no descriptor left) leaves it whole.
+            if (errno == ENOTDIR || errno == ELOOP)
+                unlinkat(parent, name, 0);
+            return;
+        }
+        Push(name, directory);
+    }
+
+    // Closes the shallowest open frame below the top. Open frames are always the deepest
+    // ones: frames close from the shallow end and reopen from the deep end.
+    void SpareDescriptor() {
+        if (mFirstOpen + 1 >= mCount)
+            return;
+        Frame& frame = mFrames[mFirstOpen];
+        struct stat status;
+        if (fstat(frame.fd, &status) != 0)
+            return; // kept open: without its identity it could not be known again
+        frame.device = status.st_dev;
+        frame.inode = status.st_ino;
+        if (frame.stream)
+            closedir(frame.stream);
+        else
+            close(frame.fd);
+        frame.stream = nullptr;
+        frame.fd = -1;
+        ++mFirstOpen;
+        --mOpen;
+    }
+
+    // Reopens the closed parent of the top frame through the top's "..". False when it is
+    // not the directory that was closed (the tree was moved meanwhile): the walk then stops,
+    // since going on could only act outside the tree.
+    bool Reopen(Frame& parent, int child) {
+        int directory = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory < 0)
+            return false;
+        struct stat status;
+        if (fstat(directory, &status) != 0 || status.st_dev != parent.device ||
+            status.st_ino != parent.inode) {
+            close(directory);
+            return false;
+        }
+        parent.fd = directory;
+        mFirstOpen = mCount - 2;
+        ++mOpen;
+        return true;
+    }
+
+    // Closes the top frame and removes its directory relative to its parent. False when the
+    // walk must stop.
+    bool Leave() {
+        Frame& child = mFrames[mCount - 1];
+        int parent = mParent;
+        if (mCount >= 2) {
+            Frame& above = mFrames[mCount - 2];
+            if (above.fd < 0 && !Reopen(above, child.fd))
+                return false;
+            parent = above.fd;
+        }
+        CloseFrame(child);
+        --mOpen;
+        --mCount;
+        if (mFirstOpen > mCount)
+            mFirstOpen = mCount;
+        bool removed = unlinkat(parent, child.name, AT_REMOVEDIR) == 0;
+        if (mCount == 0)
+            mRemoved = removed;
+        return true;
+    }
+
+    int mParent;
+    Frame* mFrames = nullptr;
+    std::size_t mCount = 0;
+    std::size_t mRoom = 0;
+    std::size_t mOpen = 0;      // frames holding a descriptor
+    std::size_t mFirstOpen = 0; // the shallowest of them
+    bool mRemoved = false;
+    FileBatch mFiles;
+};
+
+} // namespace
+
+bool DeleteOpenedTree(int parent, const char* name, int directory) noexcept {
+    Walk walk(parent);
+    return walk.Run(name, directory);
+}
+
+bool DeleteTreeIn(int parent, const char* name) noexcept {
+    int directory = openat(parent, name, kEntryFlags);
+    if (directory >= 0)
+        return DeleteOpenedTree(parent, name, directory);
+    // Not a directory, or a link to one: removed as itself.
+    return (errno == ENOTDIR || errno == ELOOP) && unlinkat(parent, name, 0) == 0;
+}
+
+} // namespace zyl::platform::posix

@@ -1,0 +1,96 @@
+#include "RelativeFiles.h"
+
+#include <winternl.h>
+
+#include <cwchar>
+
+namespace zyl::platform::win32 {
+namespace {
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+bool SetAttributes(HANDLE entry, DWORD attributes) {
+    FILE_BASIC_INFO basic{}; // times of zero stay as they are
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+}
+
+} // namespace
+
+HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcept {
+    UNICODE_STRING text;
+    std::size_t length = std::wcslen(name);
+    text.Buffer = const_cast<wchar_t*>(name);
+    text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, directory, nullptr);
+    IO_STATUS_BLOCK status;
+    HANDLE opened = nullptr;
+    ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
+                         (listing ? FILE_LIST_DIRECTORY : 0);
+    ULONG options = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+                    (listing ? FILE_DIRECTORY_FILE : 0);
+    if (!NT_SUCCESS(NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll,
+                                 FILE_OPEN, options, nullptr, 0)))
+        return INVALID_HANDLE_VALUE;
+    return opened;
+}
+
+DWORD AttributesOf(HANDLE entry) noexcept {
+    FILE_BASIC_INFO basic{};
+    return GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic)
+               ? basic.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
+}
+
+bool MarkForDeletion(HANDLE entry) noexcept {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
+        return true;
+    DWORD attributes = AttributesOf(entry);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        !SetAttributes(entry, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+        return false;
+    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
+        return true;
+    SetAttributes(entry, attributes);
+    return false;
+}
+
+bool DeleteLeaf(HANDLE directory, const wchar_t* name) noexcept {
+    ScopedFileHandle entry(OpenRelative(directory, name, false));
+    return entry.IsValid() && MarkForDeletion(entry.Get());
+}
+
+HANDLE OpenDirectoryAt(const wchar_t* path) noexcept {
+    return CreateFileW(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool TreeRoot::Open(const wchar_t* path) noexcept {
+    if (!path || !mTree.SetTree(path))
+        return false;
+    // The tree's name follows the last separator; what comes before is the directory that
+    // holds it, which at a drive's root keeps its separator ("\\?\C:" alone names the
+    // volume).
+    const wchar_t* text = mTree.Text();
+    std::size_t slash = mTree.Length();
+    while (slash > 0 && text[slash - 1] != L'\\')
+        --slash;
+    if (slash < 2 || IsDotOrDotDot(text + slash))
+        return false;
+    mNameStart = slash;
+    LongPath holder;
+    if (!holder.Assign(mTree))
+        return false;
+    holder.Truncate(text[slash - 2] == L':' ? slash : slash - 1);
+    mParent.Reset(OpenDirectoryAt(holder.Text()));
+    return mParent.IsValid();
+}
+
+} // namespace zyl::platform::win32

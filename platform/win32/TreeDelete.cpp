@@ -1,0 +1,232 @@
+// The delete walk on Win32, relative to handles: the tree's root is opened relative to the
+// directory that holds it, every subdirectory relative to its parent's handle (NtCreateFile
+// with a root directory), listed through that handle (GetFileInformationByHandleEx), and
+// every entry deleted through a handle of its own (a disposition), never by a path. An entry
+// is opened as itself (FILE_OPEN_REPARSE_POINT): a reparse point (a directory link, a
+// junction) is a leaf, removed as itself and never entered, even when it was swapped in
+// after the listing. Each directory is listed once, its other entries deleted as they come,
+// its subdirectories noted and entered after; the walk keeps its directories in an array on
+// the heap, not on the stack. A directory's handle stays open below it (Win32 has no limit
+// on handles that a deep tree could reach).
+#include "zyl/platform/TreeDelete.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <new>
+
+#include "Handles.h"
+#include "LongPath.h"
+#include "RelativeFiles.h"
+#include "common/NameList.h"
+
+namespace zyl::platform {
+namespace {
+
+// A name of a Windows file system holds at most 255 units.
+constexpr std::size_t kNameUnits = 256;
+// What one listing call fills; many entries at a time.
+constexpr DWORD kListingBytes = 64 * 1024;
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+bool IsDirectory(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// One directory of the walk. Plain data: the array of frames moves when it grows.
+struct Frame {
+    HANDLE directory;
+    bool listed;
+    NameList<wchar_t> subdirectories;
+};
+
+class Walk {
+public:
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        for (std::size_t i = 0; i < mCount; ++i) {
+            CloseHandle(mFrames[i].directory);
+            mFrames[i].subdirectories.Release();
+        }
+        std::free(mFrames);
+        std::free(mListing);
+    }
+
+    // Deletes the directory open as directory (the walk takes the handle over). True when
+    // it was marked for deletion, which only an empty directory can be.
+    bool Run(HANDLE directory) {
+        mListing = std::malloc(kListingBytes);
+        if (!mListing || !Push(directory)) {
+            CloseHandle(directory);
+            return false;
+        }
+        while (mCount > 0) {
+            Frame& top = mFrames[mCount - 1];
+            if (!top.listed)
+                List(top);
+            if (const wchar_t* name = top.subdirectories.Take()) {
+                Enter(top.directory, name);
+                continue;
+            }
+            Frame done = mFrames[--mCount];
+            bool marked = win32::MarkForDeletion(done.directory);
+            CloseHandle(done.directory); // the directory goes as its handle closes
+            done.subdirectories.Release();
+            if (mCount == 0)
+                return marked;
+        }
+        return false;
+    }
+
+private:
+    bool Push(HANDLE directory) {
+        if (mCount == mRoom) {
+            std::size_t grown = mRoom ? mRoom * 2 : 16;
+            auto* larger = static_cast<Frame*>(std::realloc(mFrames, grown * sizeof(Frame)));
+            if (!larger)
+                return false;
+            mFrames = larger;
+            mRoom = grown;
+        }
+        mFrames[mCount++] = Frame{directory, false, NameList<wchar_t>{}};
+        return true;
+    }
+
+    // Opens a noted subdirectory; one swapped for a link or a file meanwhile is deleted as
+    // itself and never entered.
+    void Enter(HANDLE parent, const wchar_t* name) {
+        HANDLE directory = win32::OpenRelative(parent, name, true);
+        if (directory == INVALID_HANDLE_VALUE) {
+            win32::DeleteLeaf(parent, name); // a file now, which a directory open refuses
+            return;
+        }
+        if (IsLink(win32::AttributesOf(directory))) {
+            win32::MarkForDeletion(directory);
+            CloseHandle(directory);
+            return;
+        }
+        if (!Push(directory))
+            CloseHandle(directory); // without memory it stays, and its parent with it
+    }
+
+    // Lists the directory once: other entries are deleted as they come, subdirectories
+    // noted for later.
+    void List(Frame& frame) {
+        frame.listed = true;
+        FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+        while (GetFileInformationByHandleEx(frame.directory, kind, mListing, kListingBytes)) {
+            kind = FileIdBothDirectoryInfo;
+            auto* bytes = static_cast<unsigned char*>(mListing);
+            for (;;) {
+                auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(bytes);
+                std::size_t units = entry->FileNameLength / sizeof(wchar_t);
+                if (units < kNameUnits) {
+                    wchar_t name[kNameUnits];
+                    std::wmemcpy(name, entry->FileName, units);
+                    name[units] = 0;
+                    DWORD attributes = entry->FileAttributes;
+                    // A result is not examined: what stays makes the directory's removal
+                    // fail.
+                    if (IsDotOrDotDot(name))
+                        ;
+                    else if (IsDirectory(attributes) && !IsLink(attributes))
+                        frame.subdirectories.Add(name);
+                    else
+                        win32::DeleteLeaf(frame.directory, name);
+                }
+                if (entry->NextEntryOffset == 0)
+                    break;
+                bytes += entry->NextEntryOffset;
+            }
+        }
+    }
+
+    Frame* mFrames = nullptr;
+    std::size_t mCount = 0;
+    std::size_t mRoom = 0;
+    void* mListing = nullptr;
+};
+
+// Deletes the entry name inside directory: a directory with everything below it, anything
+// else (a reparse point among them) as itself.
+bool DeleteEntryIn(HANDLE directory, const wchar_t* name) {
+    HANDLE entry = win32::OpenRelative(directory, name, true);
+    if (entry == INVALID_HANDLE_VALUE)
+        return win32::DeleteLeaf(directory, name);
+    if (IsLink(win32::AttributesOf(entry))) {
+        bool marked = win32::MarkForDeletion(entry);
+        CloseHandle(entry);
+        return marked;
+    }
+    Walk walk;
+    return walk.Run(entry);
+}
+
+} // namespace
+
+struct OpenDirectory::State {
+    win32::ScopedFileHandle directory;
+};
+
+bool OpenDirectory::Open(const wchar_t* path) noexcept {
+    Close();
+    win32::LongPath full;
+    if (!path || !full.SetTree(path))
+        return false;
+    win32::ScopedFileHandle directory(win32::OpenDirectoryAt(full.Text()));
+    if (!directory.IsValid() || !IsDirectory(win32::AttributesOf(directory.Get())))
+        return false;
+    void* memory = std::malloc(sizeof(State));
+    if (!memory)
+        return false;
+    mState = new (memory) State;
+    mState->directory.Reset(directory.Release());
+    return true;
+}
+
+void OpenDirectory::Close() noexcept {
+    if (!mState)
+        return;
+    mState->~State();
+    std::free(mState);
+    mState = nullptr;
+}
+
+bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept {
+    if (!directory.mState || !name || !*name || IsDotOrDotDot(name) || std::wcspbrk(name, L"/\\:"))
+        return false;
+    return DeleteEntryIn(directory.mState->directory.Get(), name);
+}
+
+bool DeleteTree(const wchar_t* path) noexcept {
+    win32::TreeRoot root;
+    if (!root.Open(path))
+        return false;
+    HANDLE entry = win32::OpenRelative(root.Parent(), root.Name(), true);
+    if (entry == INVALID_HANDLE_VALUE)
+        return false; // nothing there, or a file: no directory to delete
+    if (IsLink(win32::AttributesOf(entry))) {
+        // The tree to delete is the link alone: what it points to lies outside.
+        bool marked = win32::MarkForDeletion(entry);
+        CloseHandle(entry);
+        return marked;
+    }
+    Walk walk;
+    if (!walk.Run(entry))
+        return false;
+    // Marked and closed; gone unless another program holds it open, which keeps a deleted
+    // directory's name until its last handle closes.
+    return GetFileAttributesW(root.Path()) == INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace zyl::platform

@@ -1,0 +1,45 @@
+# shellcheck shell=bash
+# The tree's own rules: every C++ file is clang-format clean, and clang-tidy (the checks in
+# .clang-tidy) finds nothing in the files of the linux build's compile database, which the
+# linux preset wrote. Windows-only files are not in it; the windows build's -Werror holds
+# for them.
+zyl_need_packages clang-format clang-tidy
+
+lint_passed=0 lint_failed=0
+lint_case() {
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        lint_passed=$((lint_passed + 1))
+    else
+        echo "FAILED: $name" >&2
+        lint_failed=$((lint_failed + 1))
+    fi
+}
+
+format_clean() {
+    local files
+    mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+        find host platform module filehandler tempstore binaryio tools tests bench fuzz \
+            examples -name '*.cpp' -o -name '*.h')
+    ((${#files[@]})) || return 1
+    clang-format --dry-run --Werror "${files[@]}" || return 1
+}
+
+tidy_clean() {
+    local database=build/linux/compile_commands.json
+    [[ -f $database ]] || { echo "no $database: the linux preset did not configure" >&2; return 1; }
+    # Our source folders only: never GoogleTest's sources, should the build hold them.
+    run-clang-tidy -p build/linux -j "$(nproc)" -quiet \
+        "$PWD/(host|platform|module|filehandler|tempstore|binaryio|tools|tests|bench|fuzz|examples)/" \
+        >build/linux/clang-tidy.log 2>&1 || {
+        grep -E -A3 'warning:|error:' build/linux/clang-tidy.log >&2
+        return 1
+    }
+}
+
+lint_case "clang-format" format_clean
+lint_case "clang-tidy" tidy_clean
+zyl_count_tests "$lint_passed" "$lint_failed"
+((lint_failed == 0))

@@ -1,0 +1,403 @@
+// DeleteDirectory against the trees that lead a walk astray: any depth, a low descriptor
+// limit, a small stack, paths past the system's limit, odd names, "." and "..", and a
+// directory swapped for a link while the walk runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZYLFileHandler.h"
+#include "filehandler/FileSystemSupport.h"
+#include "support/Scratch.h"
+#include "zyl/platform/FileSystem.h"
+#include "zyl/platform/ProcessLimits.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZYL::Devices::ZYLFileHandler;
+using ZYL::Objects::KString;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// A derived handler that passes every entry on to the base operations, as a logging or
+// filtering handler does: the walk then runs through its DelFile and DeleteDirectory.
+class PassingHandler : public ZYLFileHandler {
+public:
+    bool DelFile(const KString& path) override {
+        ++files;
+        return ZYLFileHandler::DelFile(path);
+    }
+    bool DeleteDirectory(const KString& path) override {
+        ++directories;
+        return ZYLFileHandler::DeleteDirectory(path);
+    }
+    int files = 0;
+    int directories = 0;
+};
+
+// The path through which the system takes any length: on Windows the "\\?\" form.
+fs::path Long(const fs::path& path) {
+    if (!kWindows)
+        return path;
+    std::wstring text = fs::absolute(path).wstring();
+    for (wchar_t& unit : text)
+        if (unit == L'/')
+            unit = L'\\';
+    return fs::path(L"\\\\?\\" + text);
+}
+
+void Write(const fs::path& file, const std::string& content = "x") {
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+}
+
+// Makes a chain of directories depth levels deep at top (top included), each level named
+// name and holding one file. POSIX goes down by changing the current directory, so that no
+// call is handed more than one name and the chain may pass every path limit; Windows goes
+// through the long form of the growing path.
+void MakeChain(const fs::path& top, int depth, const std::string& name) {
+    if (kWindows) {
+        fs::path level = Long(top);
+        fs::create_directory(level);
+        for (int i = 1; i < depth; ++i) {
+            Write(level / "f");
+            level /= name;
+            fs::create_directory(level);
+        }
+        Write(level / "f");
+        return;
+    }
+    fs::path old = fs::current_path();
+    fs::create_directory(top);
+    fs::current_path(top);
+    Write("f");
+    for (int i = 1; i < depth; ++i) {
+        fs::create_directory(name);
+        fs::current_path(name);
+        Write("f");
+    }
+    fs::current_path(old);
+}
+
+// A sentinel beside every tree: a directory of files that no delete of the tree may touch.
+constexpr int kSentinelFiles = 20;
+
+void MakeSentinel(const fs::path& sentinel) {
+    fs::create_directories(sentinel / "sub");
+    for (int i = 0; i < kSentinelFiles / 2; ++i) {
+        Write(sentinel / ("s" + std::to_string(i)));
+        Write(sentinel / "sub" / ("s" + std::to_string(i)));
+    }
+}
+
+int SentinelFiles(const fs::path& sentinel) {
+    int count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(sentinel, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file())
+            ++count;
+    return count;
+}
+
+enum class Runner { Plain, LowFileLimit, SmallStack };
+
+struct TreeCase {
+    const char* label;
+    int depth;
+    std::string name;
+    Runner runner;
+    bool derived; // deleted by a derived handler, which recurses per level
+};
+
+struct DeleteTask {
+    ZYLFileHandler* handler;
+    KString path;
+    bool removed = false;
+    static void Run(void* self) {
+        auto* task = static_cast<DeleteTask*>(self);
+        task->removed = task->handler->DeleteDirectory(task->path);
+    }
+};
+
+class TreeDeleteTest : public zyltest::ScratchTest {
+protected:
+    fs::path Path(const std::wstring& relative) const { return fs::path(At(relative)); }
+
+    // Builds the case's tree at base/tree beside base/sentinel, deletes it, and checks that
+    // the tree is gone, the sentinel whole and every handle given back.
+    void RunCase(const TreeCase& row, const fs::path& base) {
+        SCOPED_TRACE(row.label);
+        fs::path tree = base / "tree";
+        fs::path sentinel = base / "sentinel";
+        MakeSentinel(sentinel);
+        MakeChain(tree, row.depth, row.name);
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        DeleteTask task{row.derived ? &passing : &plain, KString(tree.generic_wstring().c_str())};
+        int handles = zyl::platform::OpenHandleCount();
+        switch (row.runner) {
+        case Runner::Plain:
+            DeleteTask::Run(&task);
+            break;
+        case Runner::LowFileLimit: {
+            zyl::platform::ScopedOpenFileLimit limit;
+            if (!limit.Set(256)) {
+                ASSERT_TRUE(kWindows) << "cannot set the open-file limit";
+                std::cout << row.label << ": Win32 has no open-file limit; run without one\n";
+            }
+            DeleteTask::Run(&task);
+            break;
+        }
+        case Runner::SmallStack:
+            ASSERT_TRUE(zyl::platform::RunOnThreadWithStack(256 * 1024, DeleteTask::Run, &task));
+            break;
+        }
+        EXPECT_TRUE(task.removed);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+        EXPECT_EQ(SentinelFiles(sentinel), kSentinelFiles);
+        if (handles >= 0)
+            EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
+        else
+            std::cout << row.label << ": no count of open handles here; not compared\n";
+        if (row.derived) {
+            EXPECT_EQ(passing.directories, row.depth);
+            EXPECT_EQ(passing.files, row.depth);
+        }
+        std::error_code error;
+        fs::remove_all(Long(tree), error);
+        fs::remove_all(sentinel, error);
+    }
+
+    void RunTable(const fs::path& base) {
+        // A name of 200 units: 25 levels pass PATH_MAX (4096). Wine keeps a Windows path as
+        // a Linux one, within PATH_MAX, so there 10 levels pass Windows' 260 many times.
+        const std::string longName(200, 'n');
+        const int longLevels = kWindows ? 10 : 25;
+        // The Windows walk goes by full paths, and wine looks each one up from the drive on,
+        // a directory at a time: a chain costs time squared in its depth there. A few
+        // hundred levels still pass Windows' 260 units many times over.
+        const int deep = kWindows ? 300 : 10000;
+        const int onSmallStack = kWindows ? 300 : 2000;
+        const TreeCase rows[] = {
+            {"a chain deeper than any recursion", deep, "d", Runner::Plain, false},
+            {"the same under a limit of 256 open files", deep, "d", Runner::LowFileLimit, false},
+            {"a chain from a thread with a 256 KiB stack", onSmallStack, "d", Runner::SmallStack,
+             false},
+            {"paths past the system's path limit", longLevels, longName, Runner::Plain, false},
+            {"paths past the path limit, by a derived handler", longLevels, longName, Runner::Plain,
+             true},
+            {"a chain by a derived handler", 100, "d", Runner::Plain, true},
+        };
+        for (const TreeCase& row : rows)
+            RunCase(row, base);
+    }
+};
+
+TEST_F(TreeDeleteTest, DeepLongAndLimitedTreesGoAndNothingBesideThem) {
+    RunTable(Path(L""));
+}
+
+// The same trees inside an overlay mount, where a listing's inode numbers are not those
+// that stat gives: a walk that compared them would stop. Needs root and overlay support.
+TEST_F(TreeDeleteTest, DeepLongAndLimitedTreesGoInsideAnOverlayMount) {
+    if (kWindows)
+        GTEST_SKIP() << "overlay mounts are a Linux file system";
+    fs::path lower = Path(L"lower"), upper = Path(L"upper"), work = Path(L"work"),
+             merged = Path(L"merged");
+    for (const fs::path& directory : {lower, upper, work, merged})
+        fs::create_directories(directory);
+    // A tree that lies in the lower layer, so that the walk meets entries of both layers.
+    MakeChain(lower / "tree", 50, "d");
+    std::string mount = "mount -t overlay overlay -o lowerdir=" + lower.string() +
+                        ",upperdir=" + upper.string() + ",workdir=" + work.string() + " " +
+                        merged.string() + " 2>/dev/null";
+    if (std::system(mount.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount an overlay here (needs root and overlay support)";
+    // Unmounted however the test ends, before the scratch directory goes. Another process
+    // that happens to be looking into the mount (a file indexer, a concurrent "find /tmp")
+    // makes umount report it busy for a moment: try again, then detach it lazily. A leaked
+    // descriptor of ours is caught by the descriptor count of each row, not here.
+    struct Unmount {
+        std::string target;
+        ~Unmount() {
+            std::string command = "umount " + target + " 2>/dev/null";
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                if (std::system(command.c_str()) == 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::string lazy = "umount -l " + target;
+            EXPECT_EQ(std::system(lazy.c_str()), 0) << lazy;
+        }
+    } unmount{merged.string()};
+    ZYLFileHandler handler;
+    EXPECT_TRUE(handler.DeleteDirectory(KString((merged / "tree").generic_wstring().c_str())));
+    EXPECT_FALSE(fs::exists(merged / "tree"));
+    RunTable(merged);
+}
+
+TEST_F(TreeDeleteTest, DotAndDotDotAsTheLastComponentAreRefused) {
+    WriteFile(L"tree/sub/file", "kept");
+    WriteFile(L"tree/top", "kept");
+    fs::path old = fs::current_path();
+    fs::current_path(Path(L"tree/sub"));
+    const std::wstring paths[] = {
+        At(L"tree/."),
+        At(L"tree/./"),
+        At(L"tree/sub/.."),
+        At(L"tree/sub/../"),
+        At(L"tree/.//"),
+        L".",
+        L"..",
+        L"./",
+        L"../",
+        L"..\\",
+        L".\\",
+    };
+    ZYLFileHandler plain;
+    PassingHandler passing;
+    for (ZYLFileHandler* handler : {&plain, static_cast<ZYLFileHandler*>(&passing)}) {
+        for (const std::wstring& path : paths) {
+            SCOPED_TRACE(zyltest::Show(path) + (handler == &plain ? "" : " by a derived handler"));
+            EXPECT_FALSE(handler->DeleteDirectory(KString(path.c_str())));
+            EXPECT_EQ(ReadFile(L"tree/sub/file"), "kept");
+            EXPECT_EQ(ReadFile(L"tree/top"), "kept");
+        }
+    }
+    EXPECT_EQ(passing.files, 0);
+    fs::current_path(old);
+}
+
+// Names that a walk joining paths by text would read as steps out of the tree: each would
+// then name the sentinel S beside it. Only POSIX names can hold "\".
+TEST_F(TreeDeleteTest, NamesThatLookLikeStepsOutStayInsideTheTree) {
+    if (kWindows)
+        GTEST_SKIP() << "a Windows name cannot hold \"\\\"";
+    WriteFile(L"S", "sentinel");
+    WriteFile(L"S2/kept", "sentinel");
+    ZYLFileHandler plain;
+    PassingHandler passing;
+    for (ZYLFileHandler* handler : {&plain, static_cast<ZYLFileHandler*>(&passing)}) {
+        SCOPED_TRACE(handler == &plain ? "the base handler" : "a derived handler");
+        fs::path tree = Path(L"tree");
+        fs::create_directories(tree / "x");
+        fs::create_directories(tree / "\\");
+        fs::create_directories(tree / "..\\S2");
+        Write(tree / "..\\S");
+        Write(tree / "\\" / "..\\..\\S");
+        Write(tree / "x" / "..\\..\\S");
+        Write(tree / "..\\S2" / "kept");
+        EXPECT_TRUE(handler->DeleteDirectory(KAt(L"tree")));
+        EXPECT_FALSE(Exists(L"tree"));
+        EXPECT_EQ(ReadFile(L"S"), "sentinel");
+        EXPECT_EQ(ReadFile(L"S2/kept"), "sentinel");
+    }
+}
+
+TEST_F(TreeDeleteTest, ReadOnlyFilesAndDirectoriesGo) {
+    WriteFile(L"tree/plain", "1");
+    WriteFile(L"tree/locked", "2");
+    WriteFile(L"tree/sealed/inner", "3");
+    WriteFile(L"beside", "kept");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec |
+                               fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(Path(L"tree/locked"), readOnly);
+    fs::permissions(Path(L"tree/sealed/inner"), readOnly);
+    // On POSIX a directory without write permission keeps its entries from its owner, as
+    // rm finds: only Windows, where the attribute guards the directory alone, marks it.
+    // (Wine keeps no read-only attribute on a directory; the row shows it on Windows only.)
+    if (kWindows)
+        fs::permissions(Path(L"tree/sealed"), readOnly);
+    ZYLFileHandler handler;
+    if (kWindows) {
+        // The attribute took, and a plain delete refuses the file: the walk does more.
+        constexpr std::uint32_t kReadOnly = 0x1;
+        EXPECT_TRUE(zyl::platform::GetAttributes(At(L"tree/locked").c_str()) & kReadOnly);
+        EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+    }
+    EXPECT_TRUE(handler.DeleteDirectory(KAt(L"tree")));
+    EXPECT_FALSE(Exists(L"tree"));
+    EXPECT_EQ(ReadFile(L"beside"), "kept");
+}
+
+// The subdirectory that the race swaps, and the sentinel it is swapped for: the same names
+// in both, so that a walk that re-reads a path below the swapped directory would find its
+// next entry in the sentinel.
+constexpr int kMirrorFiles = 4 * 25 + 4;
+
+void MakeMirror(const fs::path& top) {
+    for (int i = 0; i < 4; ++i) {
+        fs::path level = top / ("d" + std::to_string(i));
+        fs::create_directories(level);
+        for (int j = 0; j < 25; ++j)
+            Write(level / ("f" + std::to_string(j)));
+        Write(top / ("f" + std::to_string(i)));
+    }
+}
+
+// An attacker thread swaps a subdirectory of the tree for a link to a sentinel directory
+// and back, again and again, while DeleteDirectory runs. A walk that re-reads a path would,
+// sooner or later, delete through the link; no sentinel file may ever go.
+TEST_F(TreeDeleteTest, ADirectorySwappedForALinkMidWalkNeverLeadsOutside) {
+    if (zyltest::RunningUnderWine())
+        GTEST_SKIP() << "wine deletes a link's target where Windows deletes the link";
+    fs::path sentinel = Path(L"sentinel");
+    MakeMirror(sentinel);
+    std::string why;
+    if (!zyltest::MakeLink(At(L"sentinel"), At(L"probe"), true, &why))
+        GTEST_SKIP() << "cannot make a link here: " << why;
+    fs::remove(Path(L"probe"));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::mt19937 random(12345);
+    int rounds = 0;
+    int handles = zyl::platform::OpenHandleCount();
+    for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        fs::path tree = Path(L"tree");
+        fs::path sub = tree / "sub";
+        fs::path moved = tree / "moved";
+        MakeMirror(sub);
+        std::atomic<bool> stop{false};
+        int wait = static_cast<int>(random() % 100);
+        std::thread attacker([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            while (!stop) {
+                std::error_code error;
+                fs::rename(sub, moved, error);
+                if (error)
+                    return; // the walk removed it: nothing left to swap
+                fs::create_directory_symlink(sentinel, sub, error);
+                std::this_thread::yield();
+                fs::remove(sub, error); // the link, never what it leads to
+                fs::rename(moved, sub, error);
+            }
+        });
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        ZYLFileHandler& handler = rounds % 2 ? static_cast<ZYLFileHandler&>(passing) : plain;
+        handler.DeleteDirectory(KString(tree.generic_wstring().c_str()));
+        stop = true;
+        attacker.join();
+        ASSERT_EQ(SentinelFiles(sentinel), kMirrorFiles) << "round " << rounds;
+        std::error_code error;
+        fs::remove(sub, error); // a link left by the attacker goes as a link
+        fs::remove_all(tree, error);
+    }
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
+}
+
+} // namespace
