@@ -1,6 +1,5 @@
 // The activated temporary directory, its marker, temporary file names and the sweep.
 #include <cstdlib>
-#include <cwchar>
 #include <new>
 
 #include "InstalledHandler.h"
@@ -166,24 +165,18 @@ void ZYLFileHandler::ClearTempDirectory() {
     zyl::platform::StorageDirectory opened;
     bool usable = OpenSweepRoot(*root, false, base, opened);
     delete root;
-    KString sweepRoot = base + L"zyl";
-    if (!usable || sweepRoot.Failed())
+    if (!usable)
         return;
     zyl::platform::StorageListing listing;
     if (!listing.Start(opened))
         return;
     while (listing.Next()) {
-        // A path reads "\" as a separator too: a name holding one would lead the delete,
-        // which goes by path, somewhere else than the entry that was claimed.
-        if (std::wcspbrk(listing.Name(), L"\\/"))
-            continue;
-        KString directory = sweepRoot + L"/" + listing.Name();
-        if (directory.Failed())
-            continue;
         // Held from the check to the end of the delete: a live owner cannot slip in between.
+        // The delete goes relative to the open sweep root, never by a path: a name that a
+        // path would read otherwise ("..\x") names the entry that was listed.
         zyl::platform::SweepClaim claim;
         if (claim.Take(opened, listing.Name(), kMarkerName))
-            DeleteDirectory(directory); // what it cannot remove waits for a later sweep
+            claim.Delete(opened, listing.Name()); // what stays waits for a later sweep
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "Handles.h"
+#include "TreeDeleteCore.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
@@ -34,6 +35,8 @@ bool NamesDirectory(int parent, const char* name, int directory) {
 } // namespace
 
 SweepClaim::~SweepClaim() {
+    if (mDirectory >= 0)
+        close(mDirectory);
     if (mHeld >= 0)
         close(mHeld);
 }
@@ -42,8 +45,8 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
                       const wchar_t* markerName) noexcept {
     Utf8Text entryName;
     Utf8Text marker;
-    if (mHeld >= 0 || !sweepRoot.IsOpen() || !name || !markerName ||
-        !ToSystemBytes(name, entryName) || !ToSystemBytes(markerName, marker))
+    if (mTaken || !sweepRoot.IsOpen() || !name || !markerName || !ToSystemBytes(name, entryName) ||
+        !ToSystemBytes(markerName, marker))
         return false;
     // Relative to the open sweep root and never through a link: what is claimed lies in it.
     posix::ScopedDescriptor opened(
@@ -61,15 +64,30 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
     posix::ScopedDescriptor held;
     OpenMarker(opened.Get(), marker.Text(), held);
-    if (flock(held.IsValid() ? held.Get() : opened.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (!held.IsValid())
+        held.Reset(fcntl(opened.Get(), F_DUPFD_CLOEXEC, 0)); // the lock outlives the delete's
+    if (!held.IsValid() || flock(held.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    // The delete goes by the name, so the claim holds only while the name still names the
-    // directory that was checked. Its owner may have removed it meanwhile and made a new
-    // one under the same name, young and locked, which the checks above never saw.
+    // The claim holds only while the name still names the directory that was checked: its
+    // owner may have removed it meanwhile and made a new one under the same name, young and
+    // locked, which the checks above never saw, and the delete's last step goes by the name.
     if (!NamesDirectory(static_cast<int>(sweepRoot.mHandle), entryName.Text(), opened.Get()))
         return false;
-    mHeld = held.IsValid() ? held.Release() : opened.Release();
+    mHeld = held.Release();
+    mDirectory = opened.Release();
+    mTaken = true;
     return true;
+}
+
+bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
+    Utf8Text entryName;
+    if (!mTaken || mDirectory < 0 || !sweepRoot.IsOpen() || !name ||
+        !ToSystemBytes(name, entryName))
+        return false;
+    int directory = mDirectory;
+    mDirectory = -1; // the walk takes the descriptor over
+    return posix::DeleteOpenedTree(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
+                                   directory);
 }
 
 } // namespace zyl::platform

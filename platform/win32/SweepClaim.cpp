@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "zyl/platform/TempStorage.h"
+#include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
 
@@ -47,7 +48,16 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // File times count 100-nanosecond ticks. A last write in the future (a clock set back)
     // counts as young: the directory waits.
     long long age = ticks(now) - ticks(entry.ftLastWriteTime);
-    return age >= kSweepGraceSeconds * 10000000LL;
+    mTaken = age >= kSweepGraceSeconds * 10000000LL;
+    return mTaken;
+}
+
+bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
+    if (!mTaken || !sweepRoot.IsOpen() || !name)
+        return false;
+    // The tree walk treats a reparse point as a leaf, removed as itself.
+    OpenDirectory root;
+    return root.Open(sweepRoot.mPath.Text()) && DeleteTreeAt(root, name);
 }
 
 } // namespace zyl::platform

@@ -364,20 +364,21 @@ std::vector<Case> Cases() {
                      L"",
                      L"",
                      {L"zyl/dir"}});
-    cases.push_back({"a planted name that would lead out of the root read as a path",
-                     "app",
-                     true,
-                     false,
-                     [](const fs::path& T, const fs::path& S, const std::wstring&) {
-                         std::ofstream(S / "kept.txt") << "must stay";
-                         fs::create_directories(T / "zyl" / "..\\..\\sentinel");
-                         SetMode(T / "zyl", kOwn);
-                         return std::vector<fs::path>{};
-                     },
-                     L"zyl",
-                     L"",
-                     L"",
-                     {}});
+    cases.push_back(
+        {"a planted name that a path would read as leading out of the root: swept inside it",
+         "app",
+         true,
+         false,
+         [](const fs::path& T, const fs::path& S, const std::wstring&) {
+             std::ofstream(S / "kept.txt") << "must stay";
+             fs::create_directories(T / "zyl" / "..\\..\\sentinel");
+             SetMode(T / "zyl", kOwn);
+             return std::vector<fs::path>{};
+         },
+         L"zyl",
+         L"",
+         L"",
+         {L"zyl/..\\..\\sentinel"}});
     return cases;
 }
 

@@ -144,8 +144,15 @@ public:
     bool Take(const StorageDirectory& sweepRoot, const wchar_t* name,
               const wchar_t* markerName) noexcept;
 
+    // Deletes the directory that Take claimed, with everything in it, relative to the open
+    // sweep root and never through a link: on POSIX the very directory that Take checked.
+    // False when anything stays (it waits for a later sweep) or nothing was claimed.
+    bool Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept;
+
 private:
-    [[maybe_unused]] int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 none
+    [[maybe_unused]] int mHeld = -1;      // POSIX: the descriptor that holds the lock
+    [[maybe_unused]] int mDirectory = -1; // POSIX: the claimed directory, opened by Take
+    bool mTaken = false;
 };
 
 } // namespace zyl::platform
