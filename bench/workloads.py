@@ -403,8 +403,8 @@ def all_workloads(driver, work, scale):
              "for every wip; the marker-only row skips that and leaves the killed owners' "
              "directories behind. ClearTempDirectory lists the sweep root through its opened "
              "descriptor and claims each directory relative to it (openat, fstat, flock of its "
-             "marker), then DeleteDirectory lists it and unlinks each file; the unlinks and "
-             "rmdirs, the same for every peer, take most of the time."))
+             "marker), then the tree walk deletes that very directory relative to it; the "
+             "unlinks and rmdirs, the same for every peer, take most of the time."))
 
     # Temporary file names.
     calls, window = _scaled(10_000, scale, least=10), _scaled(1000, scale)
