@@ -44,6 +44,7 @@ class Row:
         self.fields = {}
         self.dry_rss = None
         self.memory_over = False
+        self.side_rss = {}  # label -> peak RSS in KiB of each run
 
     @property
     def ratio(self):
@@ -94,6 +95,7 @@ def measure(workload, reps):
                     for key, value in w.expect.items():
                         assert result.fields.get(key) == value, f"{key} is not {value:g}"
                 results[side.label] = result
+                row.side_rss.setdefault(side.label, []).append(result.max_rss_kib)
                 row.times[side.label].append(timed(side, result))
             ours = results[w.ours.label]
             row.rss.append(ours.fields.get("peak_rss_kib", 0))
@@ -177,6 +179,22 @@ def print_memory(rows):
         row.memory_over = not ok
 
 
+def print_peak_memory(rows):
+    """The rows whose named side must use less memory at its peak than the peer."""
+    for row in rows:
+        w = row.workload
+        if not w.rss_below_peer or row.error:
+            continue
+        ours = median(row.side_rss[w.rss_below_peer])
+        peer = median(row.side_rss[w.peer.label])
+        ok = ours < peer
+        print(f"peak memory, {w.name}: {w.rss_below_peer} {ours / 1024:.1f} MiB, "
+              f"{w.peer.label} {peer / 1024:.1f} MiB (ratio {ours / peer:.2f}, goal < 1; the "
+              f"maximum resident set that wait4 reports, as /usr/bin/time -f %M does): "
+              f"{'ok' if ok else 'OVER'}")
+        row.memory_over = row.memory_over or not ok
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--driver", required=True)
@@ -214,6 +232,7 @@ def main():
     print_table(rows)
     print()
     print_memory(rows)
+    print_peak_memory(rows)
     print("\nratio: our median time over the peer's (for temp-names: the last window's over "
           "the first's; for streams a time ratio, so 1.11 is 0.9x the throughput); noise: "
           "spread of the per-repetition ratios. Calls per unit: ours less the driver's "

@@ -46,6 +46,7 @@ class Workload:
     memory: bool = False  # report peak memory against the listed names
     names_utf8: int = 0  # the listed names' own size on disk, for the memory report
     expect: dict = None  # fields that our run's result line must hold
+    rss_below_peer: str = None  # the side whose peak memory must stay below the peer's
 
 
 def _fresh(path):
@@ -90,6 +91,10 @@ def all_workloads(driver, work, scale):
     inputs under the directory work."""
     workloads = []
     D = [driver]
+    host = os.path.join(os.path.dirname(driver), "zylhost")
+    threads = min(len(os.sched_getaffinity(0)), 8)
+    if "ZYL_DELETE_THREADS" in os.environ:
+        threads = max(1, int(os.environ["ZYL_DELETE_THREADS"]))
 
     def drier(argv):
         return [argv[0], "--dry", *argv[1:]]
@@ -112,12 +117,50 @@ def all_workloads(driver, work, scale):
     ours = D + ["delete-tree", tree]
     workloads.append(Workload(
         "delete-tree", f"delete a tree of {dirs * per_dir:,} files in {dirs:,} directories",
-        entries, "entry", 1.10, prepare_tree, Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        entries, "entry", 0.6, prepare_tree, Side("DeleteDirectory", ours, dry_argv=drier(ours)),
         Side("rm -rf", ["rm", "-rf", tree]),
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=tree_gone,
         note="DeleteDirectory opens each directory relative to its parent and unlinks every "
-             "entry relative to the directory it holds open, as rm -rf does."))
+             "entry relative to the directory it holds open, as rm -rf does; past a thousand "
+             f"entries it shares the subdirectories out among {threads} threads."))
+
+    # The same tree against rm -rf processes side by side, as many as our threads.
+    workloads.append(Workload(
+        "delete-tree-xargs",
+        f"delete a tree of {dirs * per_dir:,} files in {dirs:,} directories, "
+        f"N = {threads} at once", entries, "entry", 1.10, prepare_tree,
+        Side("DeleteDirectory", ours, dry_argv=drier(ours)),
+        Side(f"xargs -P {threads} rm -rf",
+             [os.path.join(PEERS, "xargs_rm.sh"), tree, str(threads)], count_calls=False),
+        verify=tree_gone,
+        note=f"N is the number of threads that our delete uses ({threads}: the processors "
+             "that the process may run on, at most 8); the peer gives each of N rm -rf "
+             "processes a quarter of its share of the top directories at a time."))
+
+    # A small tree: no thread may start, and the walk costs what the serial one costs.
+    small_tree = os.path.join(work, "delete", "small")
+
+    def prepare_small_tree():
+        _fresh(small_tree)
+        for d in range(10):
+            sub = os.path.join(small_tree, f"d{d}")
+            os.mkdir(sub)
+            _make_files(sub, (f"f{f}" for f in range(10)))
+
+    def small_gone():
+        assert not os.path.lexists(small_tree), "the tree is still there"
+
+    ours_small = D + ["delete-tree", small_tree]
+    serial_small = ["env", "ZYL_DELETE_THREADS=1", *ours_small]
+    workloads.append(Workload(
+        "delete-small", "delete a tree of 100 files in 10 directories, in the process",
+        111, "entry", 1.05, prepare_small_tree,
+        Side("DeleteDirectory", ours_small, "seconds", dry_argv=drier(ours_small)),
+        Side("the serial walk (ZYL_DELETE_THREADS=1)", serial_small, "seconds",
+             count_calls=False),
+        verify=small_gone,
+        note="a tree of fewer than a thousand entries never starts a thread."))
 
     # Deleting a chain of directories, one file at each level: the walk holds a bounded
     # number of them open and reopens the rest through ".." on the way back.
@@ -163,9 +206,11 @@ def all_workloads(driver, work, scale):
     ours = D + ["delete-tree", big]
     workloads.append(Workload(
         "delete-wide", f"delete one directory of {many:,} files",
-        many + 1, "entry", 1.10, prepare_big,
+        many + 1, "entry", 1.0, prepare_big,
         Side("DeleteDirectory", ours, dry_argv=drier(ours)),
         Side("rm -rf", ["rm", "-rf", big]),
+        extras=[Side("zylhost rmtree", [host, "rmtree", big], count_calls=False)],
+        rss_below_peer="zylhost rmtree",
         check_calls=lambda c, u: (sum(c.values()) / u <= 1.2, "<= 1.2 calls per entry"),
         verify=big_gone,
         note="The files are unlinked in batches of up to 100,000 in the order of their inode "
@@ -296,6 +341,47 @@ def all_workloads(driver, work, scale):
             check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8,
                                       "no data through user space"),
             verify=copied))
+
+    # Copying a sparse file: 1% data in 64 extents, holes between and after.
+    sparse_size = max(64 << 20, int((1 << 30) * scale)) & ~0xFFFFF
+    sparse_source = os.path.join(work, "copy-sparse", "source")
+    sparse_target = os.path.join(work, "copy-sparse", "target")
+    stride = sparse_size // 64
+    extent = (sparse_size // 100 // 64) & ~0xFFF
+
+    def prepare_sparse():
+        os.makedirs(os.path.dirname(sparse_source), exist_ok=True)
+        if not os.path.exists(sparse_source) or os.path.getsize(sparse_source) != sparse_size:
+            block = os.urandom(extent)
+            with open(sparse_source, "wb") as out:
+                for at in range(0, sparse_size, stride):
+                    out.seek(at + stride // 2)
+                    out.write(block)
+                out.truncate(sparse_size)
+                out.flush()
+                os.fsync(out.fileno())
+        if os.path.lexists(sparse_target):
+            os.unlink(sparse_target)
+        os.sync()
+
+    def sparse_copied():
+        source_blocks = os.stat(sparse_source).st_blocks
+        copied_blocks = os.stat(sparse_target).st_blocks
+        assert os.path.getsize(sparse_target) == sparse_size, "the target has the wrong size"
+        assert copied_blocks <= source_blocks, \
+            f"the copy takes {copied_blocks / source_blocks:.2f} of the source's blocks"
+
+    ours = D + ["copy", sparse_source, sparse_target]
+    workloads.append(Workload(
+        "copy-sparse", f"copy a sparse file of {sparse_size >> 20:,} MiB, 1% data in 64 extents",
+        sparse_size >> 20, "MiB", 1.05, prepare_sparse,
+        Side("DoFileCopy", ours, dry_argv=drier(ours)),
+        Side("cp", ["cp", sparse_source, sparse_target]),
+        check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8, "no data through user space"),
+        verify=sparse_copied,
+        note="the copy asks for each data extent (lseek SEEK_DATA, SEEK_HOLE) and copies it "
+             "by copy_file_range to the same offset, then gives the file its length; every "
+             "run checks that the copy takes no more blocks than the source."))
 
     # Copying many small files onto existing targets, in one process.
     small = _scaled(10_000, scale, least=10)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "DeletePool.h"
 #include "Handles.h"
 #include "SystemPath.h"
 #include "TreeDeleteCore.h"
@@ -64,7 +65,10 @@ bool DeleteTree(const wchar_t* path) noexcept {
         openat(root.Parent(), root.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0)
         return (errno == ENOTDIR || errno == ELOOP) && root.RemoveIfLinkToDirectory();
-    return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory);
+    if (posix::DeletePool::Threads() <= 1)
+        return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory);
+    posix::DeletePool pool; // its threads, if any start, end with it
+    return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory, &pool);
 }
 
 } // namespace zyl::platform

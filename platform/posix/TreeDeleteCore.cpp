@@ -5,7 +5,10 @@
 // relative to its parent once everything in it is done. The walk keeps its directories in
 // an array on the heap, not on the stack, and holds at most kOpenLimit of them open: deeper
 // down the shallowest are closed, and on the way back each is reopened through ".." of its
-// child and known again by device and inode.
+// child and known again by device and inode. Given a pool, a walk that has listed enough
+// entries hands the subdirectories of the directory it is in to the pool's threads, each of
+// which deletes them with a walk of its own relative to that directory, and removes the
+// directory once all are done.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DeletePool.h"
 #include "TreeDeleteCore.h"
 #include "common/NameList.h"
 
@@ -27,6 +31,10 @@ namespace {
 constexpr std::size_t kOpenLimit = 16;
 
 constexpr int kEntryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Entries that a tree shows before its subdirectories are handed to a pool of threads: a
+// small tree (a temporary directory) never pays for a thread's start.
+constexpr std::size_t kParallelFrom = 1000;
 
 // The files of the directory being listed, unlinked a batch at a time. A large directory's
 // batch goes in the order of inode numbers, as rm's walk does: the inode table is then
@@ -119,11 +127,19 @@ struct Frame {
     ino_t inode;
     bool listed;
     NameList<char> subdirectories;
+    bool handedOff; // its subdirectories went to the pool; it is listed again if one stayed
 };
+
+// Whether the list holds two names or more that were not taken yet.
+bool TwoOrMoreLeft(const NameList<char>& names) {
+    if (names.next >= names.used)
+        return false;
+    return names.next + std::strlen(names.units + names.next) + 1 < names.used;
+}
 
 class Walk {
 public:
-    explicit Walk(int parent) : mParent(parent) {}
+    Walk(int parent, DeletePool* pool) : mParent(parent), mPool(pool) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
@@ -139,6 +155,17 @@ public:
             Frame& top = mFrames[mCount - 1];
             if (!top.listed)
                 List(top);
+            if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
+                TwoOrMoreLeft(top.subdirectories)) {
+                top.handedOff = true;
+                // What one of the threads could not delete (no descriptor was left to it,
+                // say) is met again by listing the directory once more, on this thread.
+                if (!mPool->DeleteAll(top.fd, top.subdirectories) && top.stream) {
+                    rewinddir(top.stream);
+                    top.listed = false;
+                }
+                continue;
+            }
             if (const char* subdirectory = top.subdirectories.Take()) {
                 Enter(subdirectory);
                 continue;
@@ -171,7 +198,7 @@ private:
             mFrames = larger;
             mRoom = grown;
         }
-        mFrames[mCount++] = Frame{nullptr, directory, name, 0, 0, false, NameList<char>{}};
+        mFrames[mCount++] = Frame{nullptr, directory, name, 0, 0, false, NameList<char>{}, false};
         ++mOpen;
         return true;
     }
@@ -181,13 +208,15 @@ private:
     // entry removed meanwhile, and it yields every other entry once.
     void List(Frame& frame) {
         frame.listed = true;
-        frame.stream = fdopendir(frame.fd);
+        if (!frame.stream)
+            frame.stream = fdopendir(frame.fd);
         if (!frame.stream)
             return; // it stays whole, and its removal reports that
         while (const dirent* entry = readdir(frame.stream)) {
             const char* name = entry->d_name;
             if (IsDotOrDotDot(name))
                 continue;
+            ++mSeen;
             bool directory = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) { // a file system that does not say
                 struct stat status;
@@ -283,6 +312,8 @@ private:
     }
 
     int mParent;
+    DeletePool* mPool;     // null for a walk that stays on its thread
+    std::size_t mSeen = 0; // entries listed so far
     Frame* mFrames = nullptr;
     std::size_t mCount = 0;
     std::size_t mRoom = 0;
@@ -294,8 +325,8 @@ private:
 
 } // namespace
 
-bool DeleteOpenedTree(int parent, const char* name, int directory) noexcept {
-    Walk walk(parent);
+bool DeleteOpenedTree(int parent, const char* name, int directory, DeletePool* pool) noexcept {
+    Walk walk(parent, pool);
     return walk.Run(name, directory);
 }
 

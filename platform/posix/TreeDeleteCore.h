@@ -9,9 +9,13 @@ namespace zyl::platform::posix {
 // stays. The one core that every delete walk of the POSIX backend ends in.
 bool DeleteTreeIn(int parent, const char* name) noexcept;
 
+class DeletePool;
+
 // As DeleteTreeIn, for a directory that the caller already opened (without following a
-// link) as directory; the core takes that descriptor over and closes it.
-bool DeleteOpenedTree(int parent, const char* name, int directory) noexcept;
+// link) as directory; the core takes that descriptor over and closes it. Given a pool, the
+// walk hands a directory's subdirectories to its threads once the tree proved large.
+bool DeleteOpenedTree(int parent, const char* name, int directory,
+                      DeletePool* pool = nullptr) noexcept;
 
 // Whether a name is "." or "..", which a walk never enters and a delete refuses.
 inline bool IsDotOrDotDot(const char* name) {

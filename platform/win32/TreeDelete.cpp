@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <new>
 
+#include "DeletePool.h"
 #include "Handles.h"
 #include "LongPath.h"
 #include "RelativeFiles.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr std::size_t kNameUnits = 256;
 // What one listing call fills; many entries at a time.
 constexpr DWORD kListingBytes = 64 * 1024;
+
+// Entries that a tree shows before its subdirectories are handed to a pool of threads: a
+// small tree (a temporary directory) never pays for a thread's start.
+constexpr std::size_t kParallelFrom = 1000;
 
 bool IsDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
@@ -46,11 +51,19 @@ struct Frame {
     HANDLE directory;
     bool listed;
     NameList<wchar_t> subdirectories;
+    bool handedOff; // its subdirectories went to the pool; it is listed again if one stayed
 };
+
+// Whether the list holds two names or more that were not taken yet.
+bool TwoOrMoreLeft(const NameList<wchar_t>& names) {
+    if (names.next >= names.used)
+        return false;
+    return names.next + std::wcslen(names.units + names.next) + 1 < names.used;
+}
 
 class Walk {
 public:
-    Walk() = default;
+    explicit Walk(win32::DeletePool* pool = nullptr) : mPool(pool) {}
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
@@ -74,6 +87,15 @@ public:
             Frame& top = mFrames[mCount - 1];
             if (!top.listed)
                 List(top);
+            if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
+                TwoOrMoreLeft(top.subdirectories)) {
+                top.handedOff = true;
+                // What one of the threads could not delete is met again by listing the
+                // directory once more, on this thread.
+                if (!mPool->DeleteAll(top.directory, top.subdirectories))
+                    top.listed = false;
+                continue;
+            }
             if (const wchar_t* name = top.subdirectories.Take()) {
                 Enter(top.directory, name);
                 continue;
@@ -98,7 +120,7 @@ private:
             mFrames = larger;
             mRoom = grown;
         }
-        mFrames[mCount++] = Frame{directory, false, NameList<wchar_t>{}};
+        mFrames[mCount++] = Frame{directory, false, NameList<wchar_t>{}, false};
         return true;
     }
 
@@ -137,12 +159,13 @@ private:
                     DWORD attributes = entry->FileAttributes;
                     // A result is not examined: what stays makes the directory's removal
                     // fail.
-                    if (IsDotOrDotDot(name))
-                        ;
-                    else if (IsDirectory(attributes) && !IsLink(attributes))
-                        frame.subdirectories.Add(name);
-                    else
-                        win32::DeleteLeaf(frame.directory, name);
+                    if (!IsDotOrDotDot(name)) {
+                        ++mSeen;
+                        if (IsDirectory(attributes) && !IsLink(attributes))
+                            frame.subdirectories.Add(name);
+                        else
+                            win32::DeleteLeaf(frame.directory, name);
+                    }
                 }
                 if (entry->NextEntryOffset == 0)
                     break;
@@ -151,6 +174,8 @@ private:
         }
     }
 
+    win32::DeletePool* mPool; // null for a walk that stays on its thread
+    std::size_t mSeen = 0;    // entries listed so far
     Frame* mFrames = nullptr;
     std::size_t mCount = 0;
     std::size_t mRoom = 0;
@@ -221,8 +246,16 @@ bool DeleteTree(const wchar_t* path) noexcept {
         CloseHandle(entry);
         return marked;
     }
-    Walk walk;
-    if (!walk.Run(entry))
+    bool marked;
+    if (win32::DeletePool::Threads() > 1) {
+        win32::DeletePool pool(DeleteEntryIn); // its threads, if any start, end with it
+        Walk walk(&pool);
+        marked = walk.Run(entry);
+    } else {
+        Walk walk;
+        marked = walk.Run(entry);
+    }
+    if (!marked)
         return false;
     // Marked and closed; gone unless another program holds it open, which keeps a deleted
     // directory's name until its last handle closes.

@@ -14,6 +14,7 @@
 #include "filehandler/CopyFixture.h"
 #include "filehandler/CopyHelper.h"
 #include "filehandler/FileSystemSupport.h"
+#include "filehandler/SparseFiles.h"
 #include "support/Faults.h"
 #include "zyl/platform/Process.h"
 
@@ -59,6 +60,8 @@ TEST_F(CopyReplaceTest, AFailedCopyLeavesTheOldTargetWholeAndNothingBesideIt) {
         const char* label;
         On on;
         Arm arm; // after the source and the empty target directory, before the target
+        // A source of 4 MiB that holds 1 MiB of data between holes, in place of kNew.
+        bool sparseSource = false;
     };
     const Row rows[] = {
         {"a file-size limit below the source's size", On::Posix,
@@ -74,6 +77,15 @@ TEST_F(CopyReplaceTest, AFailedCopyLeavesTheOldTargetWholeAndNothingBesideIt) {
          }},
         {"a source that another holds open exclusively", On::Windows,
          [](const fs::path& row, Held& held) { return Hold<ExclusiveOpen>(held, row / "source"); }},
+        // The data fits below the limit; the length that the holes give the copy does not.
+        {"a file-size limit below a sparse source's length", On::Posix,
+         [](const fs::path&, Held& held) { return Hold<FileSizeLimit>(held, 2 * 1024 * 1024); },
+         true},
+        {"a file system of 1 MiB that cannot take a sparse source's data", On::Posix,
+         [](const fs::path& row, Held& held) {
+             return Hold<SmallFileSystem>(held, row / "dir", 1024 * 1024);
+         },
+         true},
     };
     std::string skipped;
     int index = 0;
@@ -82,8 +94,12 @@ TEST_F(CopyReplaceTest, AFailedCopyLeavesTheOldTargetWholeAndNothingBesideIt) {
             continue;
         SCOPED_TRACE(row.label);
         std::wstring name = L"row" + std::to_wstring(index++);
-        WriteFile(name + L"/source", kNew);
         MakeDirs(name + L"/dir");
+        if (row.sparseSource)
+            WriteSparse(PathOf(name + L"/source"), 4 * 1024 * 1024,
+                        {{0, 512 * 1024}, {1024 * 1024, 512 * 1024}});
+        else
+            WriteFile(name + L"/source", kNew);
         Held held;
         std::string why = row.arm(PathOf(name), held);
         if (!why.empty()) {

@@ -179,4 +179,16 @@ bool BecomeAccount(const Owner& account, std::string* why) {
     return false;
 }
 
+bool ForbidNewThreads(std::string* why) {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NPROC, &limit) == 0) {
+        limit.rlim_cur = 1; // this process alone is already that many
+        if (setrlimit(RLIMIT_NPROC, &limit) == 0)
+            return true;
+    }
+    if (why)
+        *why = Reason("cannot lower the process limit");
+    return false;
+}
+
 } // namespace zyltest

@@ -78,4 +78,10 @@ bool BecomeAccount(const Owner&, std::string* why) {
     return false;
 }
 
+bool ForbidNewThreads(std::string* why) {
+    if (why)
+        *why = "Windows has no limit on a process's threads that a test can lower";
+    return false;
+}
+
 } // namespace zyltest
