@@ -490,10 +490,10 @@ def all_workloads(driver, work, scale):
         verify=swept_half,
         note="a directory is live while its wip is locked, so the shell's sweep asks flock(1) "
              "for every wip; the marker-only row skips that and leaves the killed owners' "
-             "directories behind. ClearTempDirectory lists every directory's files into new "
-             "KStrings to look for wip and claims the directory (open, fstat, flock of its "
-             "marker), then DeleteDirectory lists it again and unlinks each file by its full "
-             "path; the unlinks and rmdirs, the same for every peer, take most of the time."))
+             "directories behind. ClearTempDirectory lists the sweep root through its opened "
+             "descriptor and claims each directory relative to it (openat, fstat, flock of its "
+             "marker), then the tree walk deletes that very directory relative to it; the "
+             "unlinks and rmdirs, the same for every peer, take most of the time."))
 
     # Temporary file names.
     calls, window = _scaled(10_000, scale, least=10), _scaled(1000, scale)

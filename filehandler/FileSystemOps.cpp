@@ -1,6 +1,8 @@
 // The well-known directories and the plain file-system operations.
+#include "../tempstore/StorageRoots.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileSystem.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace ZYL::Devices {
 namespace {
@@ -94,8 +96,14 @@ KString* ZYLFileHandler::TempDirectory() {
     delete application;
 
     platform::WideText root;
-    if (!platform::TempRoot(root))
+    platform::WideText refused;
+    platform::RootProblem problem = platform::RootProblem::None;
+    if (!platform::TempRoot(root, refused, problem)) {
+        // The user's own directory in a shared temp root was refused: the host is told why.
+        if (problem != platform::RootProblem::None)
+            ReportRefusedRoot(refused.Text(), problem);
         return nullptr;
+    }
     KString* directory = NewPathString(root.Text());
     // Makes the directory, with any missing parents, when it does not exist; a root that
     // cannot be made is returned all the same.

@@ -1,7 +1,9 @@
 // The activated temporary directory, its marker, temporary file names and the sweep.
 #include <cstdlib>
+#include <new>
 
 #include "InstalledHandler.h"
+#include "StorageRoots.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
@@ -38,37 +40,40 @@ KString* TempRoot(IFileHandler& installed) {
     return root;
 }
 
-// A path for a new activated directory under the temp root that names no entry yet, still
-// without its final "/"; empty and failed, or empty, when none is found. taken counts the
-// draws from the current seed's sequence that earlier activations made; they are passed
-// over, and the draws made now are added.
-KString NewActivatedPath(const KString& root, int& taken) {
+// A name for a new activated directory that names no entry of the sweep root yet; empty
+// and failed, or empty, when none is found. taken counts the draws from the current seed's
+// sequence that earlier activations made; they are passed over, and the draws made now are
+// added.
+KString NewActivatedName(const zyl::platform::StorageDirectory& sweepRoot, int& taken) {
     int processId = zyl::platform::CurrentProcessId();
-    KString parent = root + zyl::platform::SweepRootFromTempRoot();
     // A name that this handler left in this same second names no entry any more, yet a
-    // sweep elsewhere may still hold it, checked and about to be deleted by name: a new
-    // directory under it would go with the old one.
+    // sweep elsewhere may still hold it, checked and about to be deleted: a new directory
+    // under it would go with the old one.
     for (int skipped = 0; skipped < taken; ++skipped)
         std::rand();
     for (int draw = 0; draw < kNameDraws; ++draw) {
         ++taken;
-        KString path = parent + std::rand() + processId;
-        if (path.Failed())
-            return path;
-        if (zyl::platform::GetAttributes(path) == zyl::platform::kNoAttributes)
-            return path;
+        KString name = KString() + std::rand() + processId;
+        if (name.Failed() || !sweepRoot.HoldsEntry(name.ToChars()))
+            return name;
     }
     return KString();
 }
 
 } // namespace
 
+void ZYLFileHandler::ForgetActivatedDirectory() {
+    delete mActivatedTempDir;
+    mActivatedTempDir = nullptr;
+    delete mActivatedDirectory;
+    mActivatedDirectory = nullptr;
+}
+
 KString* ZYLFileHandler::GetActivatedTempDir() {
     // Re-validated at every call (IsDirectory answers false for null): a directory deleted
     // or moved from outside is replaced by a new activation.
     if (!IsDirectory(mActivatedTempDir) || !mActivatedTempDir) {
-        delete mActivatedTempDir;
-        mActivatedTempDir = nullptr;
+        ForgetActivatedDirectory();
 
         // Seeded before the installed handler is asked for the temp root: a TempDirectory
         // that draws numbers of its own draws from this activation's sequence.
@@ -81,42 +86,59 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
         KString* root = TempRoot(InstalledHandler(*this));
         if (!root)
             return nullptr;
-        KString path = NewActivatedPath(*root, mSeedDraws);
+        // The activated directory goes only into a sweep root that was checked, and is made
+        // and opened in the root as it was opened.
+        KString base;
+        zyl::platform::StorageDirectory sweepRoot;
+        bool opened = OpenSweepRoot(*root, true, base, sweepRoot);
         delete root;
-        if (path.IsEmpty())
+        if (!opened)
             return nullptr;
+        KString name = NewActivatedName(sweepRoot, mSeedDraws);
+        KString path = base + zyl::platform::SweepRootFromTempRoot() + name;
+        KString stored = path + L"/";
+        KString marker = stored + kMarkerName;
+        if (name.IsEmpty() || marker.Failed())
+            return nullptr;
+        // Taken before anything is made, so that a failure leaves nothing behind.
+        auto* held = new (std::nothrow) zyl::platform::StorageDirectory;
+        mActivatedTempDir = held ? NewCopy(stored) : nullptr;
+        if (!mActivatedTempDir) {
+            delete held;
+            return nullptr;
+        }
         // Its result is not examined: a directory that cannot be made is stored all the
         // same, and the next call's re-validation starts a new activation.
         InstalledHandler(*this).MakeDirectory(&path);
-        zyl::platform::RestrictToOwner(path);
-
-        KString stored = path + L"/";
-        KString marker = stored + kMarkerName;
-        if (marker.Failed())
-            return nullptr;
-        mActivatedTempDir = NewCopy(stored);
-        if (!mActivatedTempDir)
-            return nullptr;
+        // Only the directory made in the checked sweep root is taken up: when the name led
+        // elsewhere, nothing of this handler goes there.
+        if (held->OpenActivated(sweepRoot, name.ToChars()))
+            mActivatedDirectory = held;
+        else
+            delete held;
         if (mMarker)
             std::fclose(mMarker);
+        mMarker = nullptr;
         // Held open, never read or written: the file exists while this handler lives.
-        mMarker = ZYL::OS::wfopen(marker, L"wD");
+        if (mActivatedDirectory)
+            mMarker = ZYL::OS::wfopen(marker, L"wD");
     }
     return NewCopy(*mActivatedTempDir);
 }
 
 bool ZYLFileHandler::TempFileName(KString& name) {
-    if (!IsDirectory(mActivatedTempDir)) {
-        delete mActivatedTempDir;
-        mActivatedTempDir = nullptr;
-    }
+    if (!IsDirectory(mActivatedTempDir))
+        ForgetActivatedDirectory();
     KString* directory = GetActivatedTempDir();
     if (!directory)
         return false;
-    // A path too long for the platform is refused before the platform sees it.
+    // Made in the activated directory as this handler opened it, not through its path,
+    // which could name another directory by now. A path too long for the platform is
+    // refused before the platform sees it.
     zyl::platform::WideText made;
-    bool ok = directory->GetLen() <= zyl::platform::TempFileDirectoryLimit() &&
-              zyl::platform::CreateTempFile(*directory, L"zyl", made);
+    bool ok = mActivatedDirectory &&
+              directory->GetLen() <= zyl::platform::TempFileDirectoryLimit() &&
+              mActivatedDirectory->CreateTempFile(*directory, L"zyl", made);
     delete directory;
     // True only for a file that is there to be used.
     std::uint32_t attributes =
@@ -136,26 +158,25 @@ void ZYLFileHandler::ClearTempDirectory() {
     KString* root = TempRoot(InstalledHandler(*this));
     if (!root)
         return;
-    KString sweepRoot = *root + L"zyl";
+    // Listed and claimed through the sweep root as it was opened and checked: a sweep root
+    // that another user could write to, or a link, is refused, and nothing the sweep does
+    // leaves it. A missing one is left missing.
+    KString base;
+    zyl::platform::StorageDirectory opened;
+    bool usable = OpenSweepRoot(*root, false, base, opened);
     delete root;
-    if (sweepRoot.Failed())
+    if (!usable)
         return;
-    ListOfStrings names;
-    FindFiles(sweepRoot, names, true);
-    const KString marker(kMarkerName);
-    for (int i = 0; i < names.mCount; ++i) {
-        const KString& name = names.mData[i];
-        if (name == L"." || name == L"..")
-            continue;
-        KString directory = sweepRoot + L"/" + name;
-        if (directory.Failed())
-            continue;
-        ListOfStrings files;
-        FindFiles(directory, files, false);
+    zyl::platform::StorageListing listing;
+    if (!listing.Start(opened))
+        return;
+    while (listing.Next()) {
         // Held from the check to the end of the delete: a live owner cannot slip in between.
+        // The delete goes relative to the open sweep root, never by a path: a name that a
+        // path would read otherwise ("..\x") names the entry that was listed.
         zyl::platform::SweepClaim claim;
-        if (claim.Take(directory, kMarkerName, files.Contains(marker)))
-            DeleteDirectory(directory); // what it cannot remove waits for a later sweep
+        if (claim.Take(opened, listing.Name(), kMarkerName))
+            claim.Delete(opened, listing.Name()); // what stays waits for a later sweep
     }
 }
 

@@ -63,9 +63,8 @@ void ZYLFileHandler::Clear() {
     if (mActivatedTempDir) {
         // Whatever cannot be removed now is left to a later sweep.
         InstalledHandler(*this).DeleteDirectory(*mActivatedTempDir);
-        delete mActivatedTempDir;
-        mActivatedTempDir = nullptr;
     }
+    ForgetActivatedDirectory();
 }
 
 } // namespace ZYL::Devices

@@ -7,6 +7,10 @@
 #include "ZYLFileHandlerExport.h"
 #include "ZYLObjects.h"
 
+namespace zyl::platform {
+class StorageDirectory;
+}
+
 namespace ZYL::Devices {
 
 struct SearchPathEncodings;
@@ -109,6 +113,8 @@ public:
 private:
     // Brings the lists' encodings in step after the lists were copied in.
     void ResetEncodings();
+    // Releases the activated-directory string and the directory held open with it.
+    void ForgetActivatedDirectory();
 
     KString mFragmentLibraryPath;
     ListOfStrings mShaderPaths;
@@ -117,6 +123,9 @@ private:
     KString* mActivatedTempDir = nullptr;
     ZYL::Objects::ListOfPStrings mTempFiles{ZYL::Objects::ListLifetime::NoLifetime};
     std::FILE* mMarker = nullptr;
+    // The activated directory held open, so that temporary files are made in the directory
+    // that was checked; null when there is none. On the host heap.
+    zyl::platform::StorageDirectory* mActivatedDirectory = nullptr;
     // The generator's seed at the last activation and how many names were drawn from its
     // sequence since: an activation in the same second goes on past them.
     unsigned mActivationSeed = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -171,7 +172,15 @@ std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
         return nullptr;
     if (std::strchr(mode, 'D'))
         return OpenTemporary(file.Text(), mode);
-    return std::fopen(file.Text(), mode);
+    // Close-on-exec ("e"), as every descriptor of the module: a program that the host starts
+    // holds none of its files open.
+    char closeOnExec[16];
+    int length = std::snprintf(closeOnExec, sizeof closeOnExec, "%se", mode);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof closeOnExec) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return std::fopen(file.Text(), closeOnExec);
 }
 
 } // namespace zyl::platform

@@ -6,8 +6,9 @@
 #include <cerrno>
 
 #include "Handles.h"
-#include "SystemPath.h"
+#include "TreeDeleteCore.h"
 #include "zyl/platform/TempStorage.h"
+#include "zyl/platform/Text.h"
 
 namespace zyl::platform {
 namespace {
@@ -22,29 +23,35 @@ void OpenMarker(int directory, const char* name, posix::ScopedDescriptor& marker
         marker.Reset();
 }
 
-// True while the path, not followed if a link, names the directory open as the descriptor.
-bool NamesDirectory(const char* path, int directory) {
+// True while the entry of the parent, not followed if a link, names the directory open as
+// the descriptor.
+bool NamesDirectory(int parent, const char* name, int directory) {
     struct stat named, opened;
-    return lstat(path, &named) == 0 && fstat(directory, &opened) == 0 && S_ISDIR(named.st_mode) &&
+    return fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstat(directory, &opened) == 0 && S_ISDIR(named.st_mode) &&
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 } // namespace
 
 SweepClaim::~SweepClaim() {
+    if (mDirectory >= 0)
+        close(mDirectory);
     if (mHeld >= 0)
         close(mHeld);
 }
 
-// The listing is not needed here: a marker's lock, not its name, tells a live owner.
-bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool) noexcept {
-    Utf8Text path;
+bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
+                      const wchar_t* markerName) noexcept {
+    Utf8Text entryName;
     Utf8Text marker;
-    if (mHeld >= 0 || !directory || !markerName || !posix::ToSystemPath(directory, path) ||
-        !posix::ToSystemPath(markerName, marker))
+    if (mTaken || !sweepRoot.IsOpen() || !name || !markerName || !ToSystemBytes(name, entryName) ||
+        !ToSystemBytes(markerName, marker))
         return false;
+    // Relative to the open sweep root and never through a link: what is claimed lies in it.
     posix::ScopedDescriptor opened(
-        open(path.Text(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        openat(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
+               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat entry;
     if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || entry.st_uid != geteuid())
         return false;
@@ -57,15 +64,30 @@ bool SweepClaim::Take(const wchar_t* directory, const wchar_t* markerName, bool)
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
     posix::ScopedDescriptor held;
     OpenMarker(opened.Get(), marker.Text(), held);
-    if (flock(held.IsValid() ? held.Get() : opened.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (!held.IsValid())
+        held.Reset(fcntl(opened.Get(), F_DUPFD_CLOEXEC, 0)); // the lock outlives the delete's
+    if (!held.IsValid() || flock(held.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    // The delete goes by the name, so the claim holds only while the name still names the
-    // directory that was checked. Its owner may have removed it meanwhile and made a new
-    // one under the same name, young and locked, which the checks above never saw.
-    if (!NamesDirectory(path.Text(), opened.Get()))
+    // The claim holds only while the name still names the directory that was checked: its
+    // owner may have removed it meanwhile and made a new one under the same name, young and
+    // locked, which the checks above never saw, and the delete's last step goes by the name.
+    if (!NamesDirectory(static_cast<int>(sweepRoot.mHandle), entryName.Text(), opened.Get()))
         return false;
-    mHeld = held.IsValid() ? held.Release() : opened.Release();
+    mHeld = held.Release();
+    mDirectory = opened.Release();
+    mTaken = true;
     return true;
+}
+
+bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
+    Utf8Text entryName;
+    if (!mTaken || mDirectory < 0 || !sweepRoot.IsOpen() || !name ||
+        !ToSystemBytes(name, entryName))
+        return false;
+    int directory = mDirectory;
+    mDirectory = -1; // the walk takes the descriptor over
+    return posix::DeleteOpenedTree(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
+                                   directory);
 }
 
 } // namespace zyl::platform

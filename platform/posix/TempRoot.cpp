@@ -1,12 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "zyl/platform/FileSystem.h"
+#include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
 namespace zyl::platform {
@@ -27,34 +27,58 @@ bool AssignDirectory(const char* directory, WideText& out) {
     return FromSystemBytes(bytes, length + 1, out);
 }
 
-// The user's own directory under the shared /tmp. It is made private, and it is trusted
-// only when it is a real directory that this user owns: in a shared /tmp another user may
-// have planted a link or a directory of theirs under the name first.
-bool PrivateTempDirectory(WideText& out) {
-    char directory[64];
-    std::snprintf(directory, sizeof directory, "/tmp/zyl-%lu/",
-                  static_cast<unsigned long>(getuid()));
-    if (mkdir(directory, 0700) != 0 && errno != EEXIST)
+// The root, the name and, when given, a final "/".
+bool Join(const WideText& root, const WideText& name, bool separator, WideText& out) {
+    std::size_t length = root.Length() + name.Length() + (separator ? 1 : 0);
+    auto* units = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (!units)
         return false;
-    struct stat entry;
-    std::size_t length = std::strlen(directory);
-    directory[length - 1] = 0; // lstat the name itself: a final "/" would follow a link
-    if (lstat(directory, &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != getuid())
-        return false;
-    directory[length - 1] = '/';
-    return FromSystemBytes(directory, length, out);
+    std::wmemcpy(units, root.Text(), root.Length());
+    std::wmemcpy(units + root.Length(), name.Text(), name.Length());
+    if (separator)
+        units[length - 1] = L'/';
+    bool ok = out.Assign(units, length);
+    std::free(units);
+    return ok;
 }
 
 } // namespace
 
-bool TempRoot(WideText& out) noexcept {
-    // The user's own choice is trusted as it stands, as every program that reads it does.
+bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept {
+    problem = RootProblem::None;
+    // $TMPDIR when it names a directory; the shared /tmp otherwise, never used directly.
     const char* fromEnvironment = std::getenv("TMPDIR");
     struct stat entry;
-    if (fromEnvironment && *fromEnvironment && stat(fromEnvironment, &entry) == 0 &&
-        S_ISDIR(entry.st_mode))
-        return AssignDirectory(fromEnvironment, out);
-    return PrivateTempDirectory(out);
+    bool chosen = fromEnvironment && *fromEnvironment && stat(fromEnvironment, &entry) == 0 &&
+                  S_ISDIR(entry.st_mode);
+    WideText root;
+    StorageDirectory opened;
+    if (!AssignDirectory(chosen ? fromEnvironment : "/tmp", root) ||
+        !opened.OpenTempRoot(root.Text()))
+        return false;
+    // The user's own choice stands as it is unless others may write to it: then, as in
+    // /tmp, another user could plant or sweep what lies there, and the user's own
+    // directory in it serves instead, so the default and TMPDIR=/tmp meet in one place.
+    if (chosen && !opened.IsOpenToOthers())
+        return out.Assign(root.Text(), root.Length());
+    WideText name;
+    WideText path;
+    if (!PrivateRootName(name) || !Join(root, name, true, path))
+        return false;
+    StorageDirectory own;
+    problem = own.OpenRoot(opened, name.Text(), true);
+    if (problem != RootProblem::None) {
+        if (!Join(root, name, false, refused))
+            problem = RootProblem::None; // nothing to name: a plain failure
+        return false;
+    }
+    return out.Assign(path.Text(), path.Length());
+}
+
+bool TempRoot(WideText& out) noexcept {
+    WideText refused;
+    RootProblem problem;
+    return TempRoot(out, refused, problem);
 }
 
 } // namespace zyl::platform

@@ -53,24 +53,32 @@ bool JoinName(const wchar_t* directory, bool separated, const wchar_t* prefix, u
 } // namespace
 
 bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& path) noexcept {
-    if (!directory || !prefix)
+    StorageDirectory opened;
+    return directory && std::wcslen(directory) <= TempFileDirectoryLimit() &&
+           opened.OpenTempRoot(directory) && opened.CreateTempFile(directory, prefix, path);
+}
+
+bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar_t* prefix,
+                                      WideText& path) const noexcept {
+    if (!IsOpen() || !shownDirectory || !prefix)
         return false;
-    std::size_t directoryLength = std::wcslen(directory);
+    std::size_t directoryLength = std::wcslen(shownDirectory);
     if (directoryLength > TempFileDirectoryLimit())
         return false;
-    Utf8Text base;
     Utf8Text prefixBytes;
-    if (!posix::ToSystemPath(directory, base) || !posix::ToSystemPath(prefix, prefixBytes))
+    // As the host wrote it, so that the name made is the one that the path given back reads.
+    if (!posix::ToSystemPath(prefix, prefixBytes))
         return false;
-    bool separated = directoryLength == 0 || directory[directoryLength - 1] == L'/' ||
-                     directory[directoryLength - 1] == L'\\';
+    bool separated = directoryLength == 0 || shownDirectory[directoryLength - 1] == L'/' ||
+                     shownDirectory[directoryLength - 1] == L'\\';
 
-    // The directory, a separator, the prefix, at most four hexadecimal digits and ".TMP".
+    // The prefix, at most four hexadecimal digits and ".TMP", made in the open directory.
     Utf8Text file;
-    std::size_t room = base.Length() + 1 + prefixBytes.Length() + 4 + 4;
+    std::size_t room = prefixBytes.Length() + 4 + 4;
     char* bytes = file.Resize(room);
     if (!bytes)
         return false;
+    int directory = static_cast<int>(mHandle);
     // Numbers start where the clock points, as Win32's do, so that a directory with many
     // files is not probed from 1 each time; O_EXCL makes the choice safe.
     timespec now{};
@@ -78,33 +86,20 @@ bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& p
     unsigned start = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
     for (unsigned step = 0; step < 0xFFFF; ++step) {
         unsigned number = (start + step) % 0xFFFF + 1; // 1 .. 0xFFFF: Win32 never uses 0
-        std::snprintf(bytes, room + 1, "%s%s%s%X.TMP", base.Text(), separated ? "" : "/",
-                      prefixBytes.Text(), number);
-        posix::ScopedDescriptor made(open(bytes, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        std::snprintf(bytes, room + 1, "%s%X.TMP", prefixBytes.Text(), number);
+        posix::ScopedDescriptor made(
+            openat(directory, bytes, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!made.IsValid()) {
             if (errno == EEXIST)
                 continue;
             return false; // a missing directory, no permission: no number helps
         }
-        if (JoinName(directory, separated, prefix, number, path))
+        if (JoinName(shownDirectory, separated, prefix, number, path))
             return true;
-        unlink(bytes); // the caller cannot learn the name: take the file back
+        unlinkat(directory, bytes, 0); // the caller cannot learn the name: take the file back
         return false;
     }
     return false;
-}
-
-bool RestrictToOwner(const wchar_t* directory) noexcept {
-    Utf8Text bytes;
-    if (!directory || !posix::ToSystemPath(directory, bytes))
-        return false;
-    // Opened without following a link, so the mode lands on the directory that was named.
-    posix::ScopedDescriptor opened(
-        open(bytes.Text(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat entry;
-    if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || entry.st_uid != geteuid())
-        return false;
-    return fchmod(opened.Get(), S_IRWXU) == 0;
 }
 
 } // namespace zyl::platform

@@ -10,10 +10,17 @@ namespace zyl::platform {
 std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
     if (!path || !mode)
         return nullptr;
-    // The runtime's own "D" makes the file delete-on-close; the mode passes unchanged.
+    // The runtime's own "D" makes the file delete-on-close. "N" keeps the handle from
+    // every process that the host starts: an inherited marker would keep its directory
+    // live, and an inherited temporary file in place, for as long as that process runs.
     wchar_t wideMode[16] = {};
-    for (int i = 0; mode[i] && i < 15; ++i)
-        wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+    int length = 0;
+    for (; mode[length]; ++length) {
+        if (length >= 14)
+            return nullptr;
+        wideMode[length] = static_cast<wchar_t>(static_cast<unsigned char>(mode[length]));
+    }
+    wideMode[length] = L'N';
     return _wfopen(path, wideMode);
 }
 

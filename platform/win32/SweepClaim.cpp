@@ -1,18 +1,39 @@
 #include <windows.h>
 
+#include <cstdlib>
+#include <cwchar>
+
 #include "zyl/platform/TempStorage.h"
+#include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
 
 SweepClaim::~SweepClaim() = default;
 
 // A marker opened delete-on-close vanishes with its last handle, however its process ends:
-// a listed marker is a live owner, and nothing needs to be held.
-bool SweepClaim::Take(const wchar_t* directory, const wchar_t*, bool markerListed) noexcept {
-    if (!directory || markerListed)
+// a marker file that stands is a live owner, and nothing needs to be held.
+bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
+                      const wchar_t* markerName) noexcept {
+    if (!sweepRoot.IsOpen() || !name || !markerName)
         return false;
+    std::size_t rootLength = sweepRoot.mPath.Length();
+    std::size_t nameLength = std::wcslen(name);
+    std::size_t markerLength = std::wcslen(markerName);
+    std::size_t length = rootLength + nameLength + 1 + markerLength;
+    auto* path = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (!path)
+        return false;
+    std::wmemcpy(path, sweepRoot.mPath.Text(), rootLength);
+    std::wmemcpy(path + rootLength, name, nameLength);
+    path[rootLength + nameLength] = L'/';
+    std::wmemcpy(path + rootLength + nameLength + 1, markerName, markerLength + 1);
+    DWORD marker = GetFileAttributesW(path);
+    path[rootLength + nameLength] = 0;
     WIN32_FILE_ATTRIBUTE_DATA entry;
-    if (!GetFileAttributesExW(directory, GetFileExInfoStandard, &entry))
+    bool found = GetFileAttributesExW(path, GetFileExInfoStandard, &entry);
+    std::free(path);
+    // A marker that is a directory is no marker: no owner can hold it open.
+    if (!found || (marker != INVALID_FILE_ATTRIBUTES && !(marker & FILE_ATTRIBUTE_DIRECTORY)))
         return false;
     // Links and junctions are not activated directories; the sweep leaves them alone.
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -27,7 +48,16 @@ bool SweepClaim::Take(const wchar_t* directory, const wchar_t*, bool markerListe
     // File times count 100-nanosecond ticks. A last write in the future (a clock set back)
     // counts as young: the directory waits.
     long long age = ticks(now) - ticks(entry.ftLastWriteTime);
-    return age >= kSweepGraceSeconds * 10000000LL;
+    mTaken = age >= kSweepGraceSeconds * 10000000LL;
+    return mTaken;
+}
+
+bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
+    if (!mTaken || !sweepRoot.IsOpen() || !name)
+        return false;
+    // The tree walk treats a reparse point as a leaf, removed as itself.
+    OpenDirectory root;
+    return root.Open(sweepRoot.mPath.Text()) && DeleteTreeAt(root, name);
 }
 
 } // namespace zyl::platform

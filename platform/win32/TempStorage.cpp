@@ -44,9 +44,11 @@ bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& p
     return false;
 }
 
-bool RestrictToOwner(const wchar_t* directory) noexcept {
-    DWORD attributes = directory ? GetFileAttributesW(directory) : INVALID_FILE_ATTRIBUTES;
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar_t* prefix,
+                                      WideText& path) const noexcept {
+    // The system's own call, on the directory as the caller knows it: its text is the one
+    // that the caller receives back.
+    return IsOpen() && zyl::platform::CreateTempFile(shownDirectory, prefix, path);
 }
 
 } // namespace zyl::platform

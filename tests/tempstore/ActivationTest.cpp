@@ -276,9 +276,9 @@ TEST_F(ActivationTest, CallsGoToTheInstalledHandlerOrToTheHandlerItself) {
     EXPECT_TRUE(self.Calls("MakeDirectory").empty());
     EXPECT_TRUE(installed.Calls("IsDirectory").empty());
 
+    // The sweep lists through the sweep root that it opened, not through FindFiles.
     self.ClearTempDirectory();
     EXPECT_EQ(installed.Calls("TempDirectory").size(), 2u);
-    EXPECT_FALSE(self.Calls("FindFiles").empty());
     EXPECT_TRUE(installed.Calls("FindFiles").empty());
 
     WriteFile(L"outside.txt");

@@ -77,10 +77,11 @@ TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
     std::fclose(heldMarker);
 }
 
-// A sweep deletes by name. It comes upon a directory whose owner has begun to clear it (the
-// marker's name is gone, the directory not yet) and claims it; before its delete runs, the
-// owner finishes and activates again within the same second. The owner's new directory must
-// not be the name that the sweep is about to delete.
+// A sweep comes upon a directory whose owner has begun to clear it (the marker's name is
+// gone, the directory not yet) and claims it; before its delete runs, the owner finishes
+// and activates again within the same second. The owner's new directory must not be the
+// name that the sweep is about to delete. The sweep's steps are taken here one by one, as
+// ClearTempDirectory takes them, so that the owner can act between the claim and the delete.
 TEST_F(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         ZYLFileHandler owner;
@@ -97,27 +98,27 @@ TEST_F(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
         }
         Backdate(FsPath(left));
 
-        ProbeHandler sweeper("sweeper");
-        std::wstring made;
+        zyl::platform::StorageDirectory tempRoot;
+        zyl::platform::StorageDirectory sweepRoot;
+        ASSERT_TRUE(tempRoot.OpenTempRoot(TempRoot().c_str()));
+        ASSERT_EQ(sweepRoot.OpenRoot(tempRoot, L"zyl", false), zyl::platform::RootProblem::None);
+        std::wstring name = LastStep(left);
+        zyl::platform::SweepClaim claim;
+        ASSERT_TRUE(claim.Take(sweepRoot, name.c_str(), L"wip"))
+            << "the sweep left the cleared directory alone";
+        owner.Clear();
+        std::wstring made = Take(owner.GetActivatedTempDir());
         KString file;
-        sweeper.beforeDelete = [&](const std::string& operation, const std::wstring&) {
-            if (operation != "DeleteDirectory" || !made.empty())
-                return;
-            owner.Clear();
-            made = Take(owner.GetActivatedTempDir());
-            EXPECT_TRUE(owner.TempFileName(file));
-        };
-        sweeper.ClearTempDirectory();
-        bool oneSecond = zyl::platform::CalendarTimeSeconds() == second;
-        if (oneSecond) {
-            ASSERT_FALSE(made.empty()) << "the sweep left the cleared directory alone";
+        EXPECT_TRUE(owner.TempFileName(file));
+        claim.Delete(sweepRoot, name.c_str());
+        if (zyl::platform::CalendarTimeSeconds() == second) {
             EXPECT_TRUE(fs::is_regular_file(FsPath(made + L"wip"))) << Show(made);
             EXPECT_TRUE(fs::is_regular_file(FsPath(file.ToChars()))) << Show(made);
             EXPECT_FALSE(fs::exists(FsPath(left))) << Show(left);
+            Sys::InstallFileHandler(nullptr);
+            return;
         }
         Sys::InstallFileHandler(nullptr);
-        if (oneSecond)
-            return;
     }
     GTEST_SKIP() << "no attempt ran within one second";
 }
@@ -165,10 +166,11 @@ TEST_F(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
 TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {
     ProbeHandler handler;
     Sys::InstallFileHandler(&handler);
+    int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler.ClearTempDirectory();
     EXPECT_FALSE(fs::exists(SweepRoot()));
-    EXPECT_EQ(handler.Calls("FindFiles").size(), 1u);
     EXPECT_TRUE(handler.Calls("DeleteDirectory").empty());
+    EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors) << "a missing root is no fault";
 }
 
 TEST_F(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,94 @@ int RunHolder(const std::wstring& root, const std::wstring& ready) {
     return 3;
 }
 
+// Writes the text into the file aside and renames it, so the test never reads half of it.
+void WriteWhole(const std::wstring& file, const std::string& text) {
+    fs::path part = FsPath(file + L".part");
+    std::ofstream(part, std::ios::binary) << text;
+    fs::rename(part, FsPath(file));
+}
+
+// One handler's temporary storage on a temp root given as KIND "tmpdir" ($TMPDIR) or "app"
+// (the application's temporary directory): it activates, makes a temporary file and sweeps.
+int RunStorage(const std::string& kind, const std::wstring& root, const std::wstring& report) {
+    if (kind == "tmpdir") {
+#ifdef _WIN32
+        return 2; // the POSIX variable only
+#else
+        setenv("TMPDIR", Show(root).c_str(), 1);
+#endif
+    } else if (kind == "app") {
+        Sys::SetApplicationTempDirectory(KString(root.c_str()));
+    } else {
+        return 2;
+    }
+    using ZYL::Objects::ObjModel;
+    std::ostringstream out;
+    {
+        ZYLFileHandler handler;
+        Sys::InstallFileHandler(&handler);
+        int before = ObjModel::ErrorCount();
+        std::wstring directory = Take(handler.GetActivatedTempDir());
+        int activationErrors = ObjModel::ErrorCount() - before;
+        std::wstring activationMessage = activationErrors ? ObjModel::LastError() : L"";
+        KString name;
+        bool made = !directory.empty() && handler.TempFileName(name);
+        before = ObjModel::ErrorCount();
+        handler.ClearTempDirectory();
+        int sweepErrors = ObjModel::ErrorCount() - before;
+        std::wstring sweepMessage = sweepErrors ? ObjModel::LastError() : L"";
+        out << Show(directory) << "\n"
+            << (made ? Show(name) : std::string()) << "\n"
+            << activationErrors << "\n"
+            << Show(activationMessage) << "\n"
+            << sweepErrors << "\n"
+            << Show(sweepMessage) << "\n";
+        Sys::InstallFileHandler(nullptr);
+    }
+    WriteWhole(report, out.str());
+    return 0;
+}
+
+// The targets of this process's open descriptors, one a line (Linux's /proc/self/fd).
+int RunDescriptors(const std::wstring& report) {
+    std::ostringstream out;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        fs::path target = fs::read_symlink(entry.path(), unreadable);
+        out << entry.path().filename().string() << " " << target.string() << "\n";
+    }
+    if (error)
+        return 1;
+    WriteWhole(report, out.str());
+    return 0;
+}
+
+// Waits, within a bound, until the file exists.
+void AwaitStop(const std::wstring& stop) {
+    for (int step = 0; step < kHolderWaitSteps && !fs::exists(FsPath(stop)); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Activates, starts a program of its own that outlives it, names its activated directory in
+// READY and waits to be killed; the program waits for STOP.
+int RunParent(const std::wstring& root, const std::wstring& ready, const std::wstring& stop) {
+    Sys::SetApplicationTempDirectory(KString(root.c_str()));
+    ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    KString name;
+    if (directory.empty() || !handler.TempFileName(name))
+        return 1;
+    // Released on purpose: the program is to outlive this process, which is killed.
+    auto* child = new zyl::platform::ChildProcess;
+    if (!StartHelper(*child, {L"sleeper", stop}))
+        return 1;
+    WriteWhole(ready, Show(directory) + "\n");
+    AwaitStop(stop);
+    return 3;
+}
+
 } // namespace
 
 int RunTempHelper(int argc, char** argv) {
@@ -112,8 +201,20 @@ int RunTempHelper(int argc, char** argv) {
         return RunHolder(Wide(argv[1]), Wide(argv[2]));
     if (role == "stress" && argc == 4)
         return RunStressChild(Wide(argv[1]), Wide(argv[2]), Wide(argv[3]));
+    if (role == "storage" && argc == 4)
+        return RunStorage(argv[1], Wide(argv[2]), Wide(argv[3]));
+    if (role == "descriptors" && argc == 2)
+        return RunDescriptors(Wide(argv[1]));
+    if (role == "parent" && argc == 4)
+        return RunParent(Wide(argv[1]), Wide(argv[2]), Wide(argv[3]));
+    if (role == "sleeper" && argc == 2) {
+        AwaitStop(Wide(argv[1]));
+        return 0;
+    }
     std::fprintf(stderr,
-                 "%s: worker TEMP_ROOT | holder TEMP_ROOT READY | stress TEMP_ROOT REPORT STOP\n",
+                 "%s: worker TEMP_ROOT | holder TEMP_ROOT READY | stress TEMP_ROOT REPORT STOP | "
+                 "storage KIND TEMP_ROOT REPORT | descriptors REPORT | "
+                 "parent TEMP_ROOT READY STOP | sleeper STOP\n",
                  kTempHelperFlag);
     return 2;
 }

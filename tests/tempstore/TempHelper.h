@@ -22,6 +22,17 @@ constexpr const char kTempHelperFlag[] = "--temp-helper";
 //                           and sweeps in rounds until the file STOP exists (or a fixed
 //                           number of rounds is done), writing its counts into REPORT after
 //                           every round (see StressCounts); 0 when it ends by itself
+//   storage KIND TEMP_ROOT REPORT
+//                           with the temp root as $TMPDIR (KIND "tmpdir", POSIX) or as the
+//                           application's ("app"): activates, makes a temporary file and
+//                           sweeps, and writes into REPORT, one a line: the activated
+//                           directory, the file, the number of messages of the activation
+//                           and its last, the same of the sweep (empty lines for none)
+//   descriptors REPORT      writes the number and target of each descriptor it holds (Linux)
+//   parent TEMP_ROOT READY STOP
+//                           activates, makes a temporary file, starts a sleeper that outlives
+//                           it, writes its activated directory into READY, waits to be killed
+//   sleeper STOP            waits until the file STOP exists (or a bound passes)
 int RunTempHelper(int argc, char** argv);
 
 // Starts this test program as a helper child with the arguments after the flag. False when

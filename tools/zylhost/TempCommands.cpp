@@ -10,13 +10,14 @@
 #include "Output.h"
 #include "Progress.h"
 #include "ZYLObjects.h"
-#include "zyl/platform/FileSystem.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zylhost {
 namespace {
 
 using ZYL::Objects::KString;
-using ZYL::Objects::ListOfStrings;
+using zyl::platform::RootProblem;
+using zyl::platform::StorageDirectory;
 
 std::string Text(const KString& text) {
     return Shown(text.ToChars());
@@ -29,32 +30,83 @@ std::string Take(KString* text) {
     return copy;
 }
 
-// The directories directly in the sweep root, "." and ".." left out.
-std::vector<std::wstring> SweepRootDirectories(ZYL::Devices::IFileHandler& handler,
-                                               const KString& sweepRoot) {
-    ListOfStrings names;
-    handler.FindFiles(sweepRoot, names, true);
-    std::vector<std::wstring> directories;
-    for (int i = 0; i < names.mCount; ++i)
-        if (names.mData[i] != L"." && names.mData[i] != L"..")
-            directories.push_back(names.mData[i].ToChars());
-    return directories;
+const char* Describe(RootProblem problem) {
+    switch (problem) {
+    case RootProblem::None:
+    case RootProblem::Missing:
+        break;
+    case RootProblem::NotMade:
+        return "refused: missing, and it cannot be made";
+    case RootProblem::NotDirectory:
+        return "refused: not a directory";
+    case RootProblem::Link:
+        return "refused: a symbolic link";
+    case RootProblem::OtherOwner:
+        return "refused: it belongs to another user";
+    case RootProblem::OpenToOthers:
+        return "refused: group or others can write to it";
+    case RootProblem::Unreadable:
+        return "refused: it cannot be opened";
+    }
+    return "refused";
 }
 
-struct SweepWatch {
-    std::wstring root; // with its final separator
-    const std::vector<std::wstring>* before;
+// The sweep root reached as the sweep reaches it: through the temp root, the user's own
+// directory in it when others may write to it, and "zyl", each opened and checked, never
+// through a link. Holding it open, the tool counts what is gone in the very directory it
+// listed, whatever its path names by then.
+struct SweepRoot {
+    std::wstring path;       // without a final separator
+    StorageDirectory opened; // closed when there is none to use
+    std::wstring refused;    // the root that was refused, when one was
+    RootProblem problem = RootProblem::None;
+    std::vector<std::wstring> before; // its directories before the sweep
+
+    void Open(const KString& tempRoot) {
+        StorageDirectory root;
+        StorageDirectory own;
+        path = tempRoot.ToChars();
+        if (!root.OpenTempRoot(path.c_str()))
+            return;
+        const StorageDirectory* parent = &root;
+        if (root.IsOpenToOthers()) {
+            zyl::platform::WideText name;
+            if (!zyl::platform::PrivateRootName(name))
+                return;
+            path += name.Text();
+            if (!Check(own.OpenRoot(root, name.Text(), false)))
+                return;
+            path += L"/";
+            parent = &own;
+        }
+        path += L"zyl";
+        zyl::platform::StorageListing listing;
+        if (!Check(opened.OpenRoot(*parent, L"zyl", false)) || !listing.Start(opened))
+            return;
+        while (listing.Next())
+            before.push_back(listing.Name());
+    }
+
+    // False when the root at path cannot be used; a refusal is kept with its path.
+    bool Check(RootProblem found) {
+        if (found != RootProblem::None && found != RootProblem::Missing) {
+            refused = path;
+            problem = found;
+        }
+        return found == RootProblem::None;
+    }
+
+    bool Gone(const std::wstring& name) const {
+        return opened.IsOpen() && !opened.HoldsEntry(name.c_str());
+    }
 };
 
 std::string DescribeSweep(void* context, double) {
-    auto* watch = static_cast<SweepWatch*>(context);
+    auto* root = static_cast<const SweepRoot*>(context);
     std::size_t gone = 0;
-    for (const std::wstring& name : *watch->before)
-        gone += zyl::platform::GetAttributes((watch->root + name).c_str()) ==
-                        zyl::platform::kNoAttributes
-                    ? 1
-                    : 0;
-    return "sweep: " + std::to_string(gone) + " of " + std::to_string(watch->before->size()) +
+    for (const std::wstring& name : root->before)
+        gone += root->Gone(name) ? 1 : 0;
+    return "sweep: " + std::to_string(gone) + " of " + std::to_string(root->before.size()) +
            " directories gone";
 }
 
@@ -78,34 +130,40 @@ int RunSweep(Context& context, const Invocation& invocation) {
         std::fprintf(stderr, "zylhost: sweep: the handler gives no temp root\n");
         return kNotDone;
     }
-    KString sweepRoot = *root + L"zyl";
-    std::wstring prefix = Text(&sweepRoot) + L"/";
-    std::vector<std::wstring> before = SweepRootDirectories(*handler, sweepRoot);
-    SweepWatch watch{prefix, &before};
+    SweepRoot sweepRoot;
+    sweepRoot.Open(*root);
     Progress progress;
-    progress.Start(invocation, DescribeSweep, &watch);
+    progress.Start(invocation, DescribeSweep, &sweepRoot);
+    // The handler answers nothing; a root that it refuses shows as its error message.
+    int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
     progress.Stop();
-    // Counted from what is gone afterwards: the sweep itself answers nothing.
+    if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
+        if (sweepRoot.problem != RootProblem::None)
+            return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
+        return FailedWith("sweep", sweepRoot.path, Narrow(ZYL::Objects::ObjModel::LastError()));
+    }
+    // Counted from what is gone afterwards, in the sweep root as it was listed.
     std::vector<std::wstring> removed, stayed;
-    for (const std::wstring& name : before)
-        (zyl::platform::GetAttributes((prefix + name).c_str()) == zyl::platform::kNoAttributes
-             ? removed
-             : stayed)
-            .push_back(prefix + name);
+    for (const std::wstring& name : sweepRoot.before)
+        (sweepRoot.Gone(name) ? removed : stayed).push_back(sweepRoot.path + L"/" + name);
     NameFormat format = invocation.Format();
     if (format == NameFormat::Json) {
         std::printf("{\"root\": %s, \"removed\": %s, \"stayed\": %s}\n",
-                    JsonText(Text(&sweepRoot)).c_str(), JsonList(removed).c_str(),
+                    JsonText(sweepRoot.path).c_str(), JsonList(removed).c_str(),
                     JsonList(stayed).c_str());
         return kDone;
     }
-    for (const std::wstring& path : removed)
-        if (format == NameFormat::Nul || invocation.verbose)
+    if (format == NameFormat::Nul) {
+        for (const std::wstring& path : removed)
             PrintName(path, "", format);
-    if (format == NameFormat::Lines)
-        Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(), before.size(),
-             Shown(Text(&sweepRoot)).c_str());
+        return kDone;
+    }
+    if (invocation.verbose)
+        for (const std::wstring& path : removed)
+            std::printf("removed %s\n", Shown(path).c_str());
+    Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(),
+         sweepRoot.before.size(), Shown(sweepRoot.path).c_str());
     return kDone;
 }
 

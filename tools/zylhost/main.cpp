@@ -191,7 +191,9 @@ const std::vector<Command>& AllCommands() {
          "are gone. -v prints each one gone; on a terminal the count is shown meanwhile.\n"
          "  -0, --null  the paths of the directories gone, each ended by a NUL byte\n"
          "  --json      {\"root\": ..., \"removed\": [PATH...], \"stayed\": [PATH...]}\n"
-         "Exit code: 0 when the sweep ran, 1 when there is no temp root.\n",
+         "A root that is a link, another user's or open to others is refused: nothing\n"
+         "is deleted, and the error names it.\n"
+         "Exit code: 0 when the sweep ran, 1 when there is no temp root or it is refused.\n",
          kBoth,
          {{"--null", "-0", false}, {"--json", nullptr, false}},
          RunSweep},

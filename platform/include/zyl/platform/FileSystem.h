@@ -36,10 +36,11 @@ bool CurrentDirectory(WideText& out) noexcept;
 bool AppendsSeparatorAfterSeparator() noexcept;
 
 // The user's temporary directory, ending with a separator. Windows: the system's answer,
-// false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory;
-// otherwise /tmp/zyl-<uid>/, made private when missing and used only when it is a real
-// directory of this user's, so that no other user can plant or sweep it. False, with out
-// unchanged, when there is none.
+// false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory that
+// group and others cannot write to; otherwise (/tmp, or a shared $TMPDIR) <root>zyl-<uid>/,
+// made private when missing and used only when it is a real directory of this user's that
+// group and others cannot write to, so that no other user can plant or sweep it. False,
+// with out unchanged, when there is none.
 bool TempRoot(WideText& out) noexcept;
 
 // What making one directory came to.

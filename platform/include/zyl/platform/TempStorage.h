@@ -31,10 +31,93 @@ std::size_t TempFileDirectoryLimit() noexcept;
 // every number is taken.
 bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& path) noexcept;
 
-// Keeps a directory that the user owns to the user alone: mode 0700 on POSIX. Win32 does
-// nothing, as a new directory there takes the access rules of the user's temp root. False
-// when the path names no directory of the user's, or the mode cannot be set.
-bool RestrictToOwner(const wchar_t* directory) noexcept;
+// What keeps a directory from serving as a root of temporary storage (the user's private
+// root, the sweep root). Such a root must be a real directory, no link, that this user owns
+// and that neither group nor others may write to: whoever else could write to it would
+// decide what the sweep deletes and where temporary files go.
+enum class RootProblem {
+    None,
+    Missing,      // nothing by that name, and it was not to be made
+    NotMade,      // missing, and it could not be made
+    NotDirectory, // a file, a FIFO, a device
+    Link,         // a symbolic link, whatever it leads to
+    OtherOwner,   // a directory of another user's
+    OpenToOthers, // group or others may write to it
+    Unreadable,   // it cannot be opened or examined
+};
+
+// A directory of temporary storage held open, so that what is done in it stays in it when
+// its path is changed from outside. POSIX holds a descriptor and works relative to it;
+// Win32 holds the path, whose per-user temp root others cannot change.
+class StorageDirectory {
+public:
+    StorageDirectory() noexcept = default;
+    StorageDirectory(const StorageDirectory&) = delete;
+    StorageDirectory& operator=(const StorageDirectory&) = delete;
+    ~StorageDirectory() { Close(); }
+
+    // Opens the directory that the path names, links followed: a temp root as the user or
+    // the host chose it. False when it names no directory that can be opened.
+    bool OpenTempRoot(const wchar_t* path) noexcept;
+    // Opens the entry of the parent (an open directory) as a root: checked on the opened
+    // directory itself, so that a swap of the name cannot outrun the check. With make, a
+    // missing entry is made, private to the user, first. None when it is held open.
+    RootProblem OpenRoot(const StorageDirectory& parent, const wchar_t* name, bool make) noexcept;
+    // Opens the entry of the parent as an activated directory: a real directory of this
+    // user's, which is then kept to the user alone (0700 on POSIX). False when it is not one.
+    bool OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept;
+    // True when the open directory holds an entry of the name, of whatever kind.
+    bool HoldsEntry(const wchar_t* name) const noexcept;
+    // As CreateTempFile, but the file is made in this open directory; the path given is
+    // shownDirectory (the directory's text as the caller knows it) followed by the name.
+    bool CreateTempFile(const wchar_t* shownDirectory, const wchar_t* prefix,
+                        WideText& path) const noexcept;
+
+    // True when group or others may write to the open directory (POSIX); a temp root of
+    // that kind is not used directly, only the user's own directory in it. Win32: false, as
+    // the system's temp roots are per user.
+    bool IsOpenToOthers() const noexcept;
+
+    bool IsOpen() const noexcept;
+    void Close() noexcept;
+
+private:
+    friend class StorageListing;
+    friend class SweepClaim;
+
+    std::intptr_t mHandle = -1; // POSIX: the descriptor; Win32: unused
+    WideText mPath;             // Win32: the directory's path with a final "/"; POSIX: empty
+};
+
+// As TempRoot (FileSystem.h); when it gives none because it refused the user's own
+// directory in a temp root that others may write to, refused holds that directory's path
+// and problem what is wrong with it. problem is None in every other case.
+bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept;
+
+// The name of the user's own directory in a temp root that others may write to:
+// "zyl-<uid>" (Win32, whose roots never need one: "zyl-user"). False when memory runs out.
+bool PrivateRootName(WideText& name) noexcept;
+
+// The entries of an open directory that are directories themselves and no links, "." and
+// ".." left out, one at a time, read through the open directory.
+class StorageListing {
+public:
+    StorageListing() noexcept = default;
+    StorageListing(const StorageListing&) = delete;
+    StorageListing& operator=(const StorageListing&) = delete;
+    ~StorageListing();
+
+    // Starts the listing; false when the directory cannot be read.
+    bool Start(const StorageDirectory& directory) noexcept;
+    // Moves to the next directory; false when there is none. Its name is valid until then.
+    bool Next() noexcept;
+    const wchar_t* Name() const noexcept { return mName.Text(); }
+
+private:
+    std::intptr_t mHandle = 0; // POSIX: DIR*; Win32: the find handle
+    bool mPending = false;     // Win32: the first entry is read but not yet taken
+    WideText mName;
+};
 
 // How long a directory under the sweep root is safe from the sweep after it was last
 // written: an owner that is starting has made its directory but not yet opened its marker.
@@ -54,14 +137,22 @@ public:
     SweepClaim& operator=(const SweepClaim&) = delete;
     ~SweepClaim(); // lets the hold go
 
-    // True when the sweep may delete the directory: it is a directory and no link, it is
-    // at least kSweepGraceSeconds old by its last write, it is the user's own (POSIX), and
-    // its marker shows no live owner. markerListed tells whether the directory's listing
-    // of files holds markerName. False leaves the directory alone and holds nothing.
-    bool Take(const wchar_t* directory, const wchar_t* markerName, bool markerListed) noexcept;
+    // True when the sweep may delete the entry name of the open sweep root: it is a
+    // directory and no link, it is at least kSweepGraceSeconds old by its last write, it
+    // is the user's own (POSIX), and its marker shows no live owner. False leaves the
+    // directory alone and holds nothing.
+    bool Take(const StorageDirectory& sweepRoot, const wchar_t* name,
+              const wchar_t* markerName) noexcept;
+
+    // Deletes the directory that Take claimed, with everything in it, relative to the open
+    // sweep root and never through a link: on POSIX the very directory that Take checked.
+    // False when anything stays (it waits for a later sweep) or nothing was claimed.
+    bool Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept;
 
 private:
-    [[maybe_unused]] int mHeld = -1; // POSIX: the descriptor that holds the lock; Win32 none
+    [[maybe_unused]] int mHeld = -1;      // POSIX: the descriptor that holds the lock
+    [[maybe_unused]] int mDirectory = -1; // POSIX: the claimed directory, opened by Take
+    bool mTaken = false;
 };
 
 } // namespace zyl::platform

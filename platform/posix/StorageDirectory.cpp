@@ -1,0 +1,172 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Handles.h"
+#include "SystemPath.h"
+#include "zyl/platform/TempStorage.h"
+#include "zyl/platform/Text.h"
+
+namespace zyl::platform {
+namespace {
+
+// Opens an entry of a directory as a directory, never through a link; O_NONBLOCK keeps a
+// FIFO under the name from holding the call.
+int OpenDirectoryAt(int parent, const char* name) {
+    return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// What an entry that would not open as a directory is instead.
+RootProblem WhyNotOpened(int parent, const char* name, int openError) {
+    struct stat entry;
+    if (fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
+    if (S_ISLNK(entry.st_mode))
+        return RootProblem::Link;
+    if (!S_ISDIR(entry.st_mode))
+        return RootProblem::NotDirectory;
+    // A directory that this user may not read is most likely another user's.
+    if (entry.st_uid != geteuid())
+        return RootProblem::OtherOwner;
+    if (entry.st_mode & (S_IWGRP | S_IWOTH))
+        return RootProblem::OpenToOthers;
+    return openError == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
+}
+
+} // namespace
+
+bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
+    Close();
+    Utf8Text bytes;
+    if (!path || !*path || !posix::ToSystemPath(path, bytes))
+        return false;
+    mHandle = open(bytes.Text(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    return mHandle >= 0;
+}
+
+RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wchar_t* name,
+                                       bool make) noexcept {
+    Close();
+    Utf8Text bytes;
+    if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
+        return RootProblem::Unreadable;
+    int parentFd = static_cast<int>(parent.mHandle);
+    posix::ScopedDescriptor opened(OpenDirectoryAt(parentFd, bytes.Text()));
+    if (!opened.IsValid()) {
+        RootProblem problem = WhyNotOpened(parentFd, bytes.Text(), errno);
+        if (problem != RootProblem::Missing || !make)
+            return problem;
+        // Made private; one that another process made in the meantime is checked as found.
+        if (mkdirat(parentFd, bytes.Text(), S_IRWXU) != 0 && errno != EEXIST)
+            return RootProblem::NotMade;
+        opened.Reset(OpenDirectoryAt(parentFd, bytes.Text()));
+        if (!opened.IsValid())
+            return WhyNotOpened(parentFd, bytes.Text(), errno);
+    }
+    struct stat entry;
+    if (fstat(opened.Get(), &entry) != 0)
+        return RootProblem::Unreadable;
+    if (!S_ISDIR(entry.st_mode))
+        return RootProblem::NotDirectory;
+    if (entry.st_uid != geteuid())
+        return RootProblem::OtherOwner;
+    if (entry.st_mode & (S_IWGRP | S_IWOTH))
+        return RootProblem::OpenToOthers;
+    mHandle = opened.Release();
+    return RootProblem::None;
+}
+
+bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
+    Close();
+    Utf8Text bytes;
+    if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
+        return false;
+    posix::ScopedDescriptor opened(OpenDirectoryAt(static_cast<int>(parent.mHandle), bytes.Text()));
+    struct stat entry;
+    if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || !S_ISDIR(entry.st_mode) ||
+        entry.st_uid != geteuid() || fchmod(opened.Get(), S_IRWXU) != 0)
+        return false;
+    mHandle = opened.Release();
+    return true;
+}
+
+bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
+    Utf8Text bytes;
+    if (!IsOpen() || !name || !ToSystemBytes(name, bytes))
+        return true; // what cannot be looked at counts as taken
+    struct stat entry;
+    return fstatat(static_cast<int>(mHandle), bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
+           errno != ENOENT;
+}
+
+bool StorageDirectory::IsOpen() const noexcept {
+    return mHandle >= 0;
+}
+
+void StorageDirectory::Close() noexcept {
+    if (mHandle >= 0)
+        close(static_cast<int>(mHandle));
+    mHandle = -1;
+}
+
+bool StorageDirectory::IsOpenToOthers() const noexcept {
+    struct stat entry;
+    return IsOpen() && fstat(static_cast<int>(mHandle), &entry) == 0 &&
+           (entry.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool PrivateRootName(WideText& name) noexcept {
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "zyl-%lu", static_cast<unsigned long>(getuid()));
+    return length > 0 && FromSystemBytes(text, static_cast<std::size_t>(length), name);
+}
+
+StorageListing::~StorageListing() {
+    if (mHandle)
+        closedir(reinterpret_cast<DIR*>(mHandle));
+}
+
+bool StorageListing::Start(const StorageDirectory& directory) noexcept {
+    if (mHandle)
+        closedir(reinterpret_cast<DIR*>(mHandle));
+    mHandle = 0;
+    mPending = false; // readdir hands out each entry as it is asked for
+    if (!directory.IsOpen())
+        return false;
+    // A description of its own, so the listing's position is not the held directory's.
+    posix::ScopedDescriptor own(
+        openat(static_cast<int>(directory.mHandle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* stream = own.IsValid() ? fdopendir(own.Get()) : nullptr;
+    if (!stream)
+        return false;
+    own.Release();
+    mHandle = reinterpret_cast<std::intptr_t>(stream);
+    return true;
+}
+
+bool StorageListing::Next() noexcept {
+    auto* stream = reinterpret_cast<DIR*>(mHandle);
+    if (!stream)
+        return false;
+    while (const dirent* entry = readdir(stream)) {
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
+            continue;
+        bool directory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat described;
+            directory =
+                fstatat(dirfd(stream), entry->d_name, &described, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(described.st_mode);
+        }
+        if (directory && FromSystemBytes(entry->d_name, std::strlen(entry->d_name), mName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace zyl::platform

@@ -1,0 +1,603 @@
+// Temporary storage on temp roots that other users can reach: a root that others may write
+// to is never used directly, a sweep root or private root in any state but the user's own
+// is refused with a message, the sweep never leaves its root, and programs that the host
+// starts hold none of the module's files.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Wine.h"
+#include "tempstore/TempHelper.h"
+#include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/FileSystem.h"
+#include "zyl/platform/Process.h"
+#include "zyl/platform/TempStorage.h"
+#include "zyl/platform/Text.h"
+
+namespace zyltest {
+namespace {
+
+namespace fs = std::filesystem;
+using ZYL::Devices::IBinaryIOHandler;
+using ZYL::Devices::Sys;
+using ZYL::Devices::ZYLFileHandler;
+using zyl::platform::ChildProcess;
+
+#ifdef _WIN32
+constexpr bool kPosix = false;
+#else
+constexpr bool kPosix = true;
+#endif
+
+constexpr int kChildMilliseconds = 30 * 1000;
+constexpr const char kNobody[] = "65534";
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+bool Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+// Gives the entry itself (a link as a link) to the user.
+bool GiveTo(const fs::path& path, const std::string& user) {
+    return Shell("chown -h " + user + " " + Quoted(path));
+}
+
+std::wstring WideOf(const std::string& text) {
+    zyl::platform::WideText wide;
+    zyl::platform::FromUtf8(text.data(), text.size(), wide);
+    return wide.Text();
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry under the directory, links not followed, with its kind, owner-visible mode
+// and a file's content: what must stay whole.
+std::map<std::string, std::string> Snapshot(const fs::path& directory) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    fs::file_status top = fs::symlink_status(directory, error);
+    entries["."] = std::to_string(static_cast<int>(top.type())) + " " +
+                   std::to_string(static_cast<int>(top.permissions()));
+    if (fs::is_symlink(top))
+        entries["."] += " -> " + fs::read_symlink(directory, error).string();
+    if (!fs::is_directory(top))
+        return entries;
+    for (auto it = fs::recursive_directory_iterator(directory, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        fs::file_status status = it->symlink_status();
+        std::string description = std::to_string(static_cast<int>(status.type()));
+        if (fs::is_regular_file(status))
+            description += " " + ReadText(it->path());
+        else if (fs::is_symlink(status))
+            description += " -> " + fs::read_symlink(it->path(), error).string();
+        entries[it->path().lexically_relative(directory).generic_string()] = description;
+    }
+    return entries;
+}
+
+// An abandoned directory with a file, its last write past the sweep's grace period.
+void PlantOld(const fs::path& directory) {
+    fs::create_directories(directory);
+    std::ofstream(directory / "kept.txt") << "must stay";
+}
+
+// The user to run a case as: this process's, or the nobody user through setpriv or runuser.
+struct RunAs {
+    const char* label;
+    bool nobody;
+};
+
+// What the program that ran a case saw (see the storage helper).
+struct StorageReport {
+    std::wstring activated, file;
+    int activationMessages = -1, sweepMessages = -1;
+    std::wstring activationMessage, sweepMessage;
+};
+
+// The command that starts a program as the nobody user; empty when the machine has none.
+std::vector<std::wstring> NobodyRunner() {
+    if (fs::exists("/usr/bin/setpriv"))
+        return {L"/usr/bin/setpriv", L"--reuid=65534", L"--regid=65534", L"--clear-groups"};
+    for (const char* runuser : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"})
+        if (fs::exists(runuser))
+            return {WideOf(runuser), L"-u", L"nobody", L"--"};
+    return {};
+}
+
+// Starts this test program as a helper child, as the nobody user when asked.
+bool StartAs(ChildProcess& child, bool nobody, std::vector<std::wstring> arguments) {
+    if (!nobody)
+        return StartHelper(child, arguments);
+    zyl::platform::WideText program;
+    if (!zyl::platform::ExecutablePath(program))
+        return false;
+    std::vector<std::wstring> line = NobodyRunner();
+    line.push_back(program.Text());
+    line.push_back(WideOf(kTempHelperFlag));
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    std::vector<const wchar_t*> texts;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        texts.push_back(line[i].c_str());
+    return child.Start(line[0].c_str(), texts.data(), static_cast<int>(texts.size()));
+}
+
+bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
+                const fs::path& report, StorageReport& seen) {
+    ChildProcess child;
+    if (!StartAs(child, nobody, {L"storage", WideOf(kind), root, report.wstring()}))
+        return false;
+    int exitCode = -1;
+    if (!child.Wait(kChildMilliseconds, exitCode)) {
+        child.Kill();
+        ADD_FAILURE() << "the case still ran after " << kChildMilliseconds << " ms";
+        return false;
+    }
+    std::ifstream in(report);
+    std::string lines[6];
+    for (std::string& line : lines)
+        std::getline(in, line);
+    if (exitCode != 0 || !in) {
+        ADD_FAILURE() << "the case's program ended with " << exitCode << " and no report";
+        return false;
+    }
+    seen.activated = WideOf(lines[0]);
+    seen.file = WideOf(lines[1]);
+    seen.activationMessages = std::atoi(lines[2].c_str());
+    seen.activationMessage = WideOf(lines[3]);
+    seen.sweepMessages = std::atoi(lines[4].c_str());
+    seen.sweepMessage = WideOf(lines[5]);
+    return true;
+}
+
+// One case: a temp root T (given as $TMPDIR or as the application's) and a sentinel
+// directory S beside it, built by the row. OWN stands for the user's own directory name,
+// "zyl-<uid>".
+struct Case {
+    const char* label;
+    const char* kind;  // "tmpdir" or "app"
+    bool posixOnly;    // modes, owners, links and FIFOs are planted on POSIX only
+    bool needsAnother; // it plants something of another user's
+    // Builds under T and S; gives the entries that go to the other user.
+    std::function<std::vector<fs::path>(const fs::path& T, const fs::path& S,
+                                        const std::wstring& own)>
+        build;
+    // The sweep root that the activation uses, relative to T; empty when it is refused.
+    std::wstring usedSweepRoot;
+    // The refused entry, relative to T, and the words that say what is wrong with it.
+    std::wstring refused;
+    std::wstring problem;
+    // Entries under T that the sweep must have taken (abandoned directories in the root).
+    std::vector<std::wstring> swept;
+};
+
+constexpr fs::perms kShared = fs::perms::all | fs::perms::sticky_bit;
+constexpr fs::perms kOwn = fs::perms::owner_all;
+
+void SetMode(const fs::path& path, fs::perms perms) {
+    fs::permissions(path, perms, fs::perm_options::replace);
+}
+
+std::vector<Case> Cases() {
+    const std::wstring ownSweepRoot = L"OWN/zyl";
+    std::vector<Case> cases;
+    for (const char* kind : {"tmpdir", "app"}) {
+        cases.push_back({kind[0] == 't'
+                             ? "a 1777 $TMPDIR: the user's own directory, a zyl beside it untouched"
+                             : "a 1777 temp root of the host's: the same",
+                         kind,
+                         true,
+                         true,
+                         [](const fs::path& T, const fs::path&, const std::wstring&) {
+                             PlantOld(T / "zyl" / "old");
+                             SetMode(T, kShared);
+                             return std::vector<fs::path>{T / "zyl", T / "zyl" / "old",
+                                                          T / "zyl" / "old" / "kept.txt"};
+                         },
+                         ownSweepRoot,
+                         L"",
+                         L"",
+                         {}});
+    }
+    cases.push_back({"a 0777 temp root without the sticky bit: the user's own directory",
+                     "app",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring&) {
+                         SetMode(T, fs::perms::all);
+                         return std::vector<fs::path>{};
+                     },
+                     ownSweepRoot,
+                     L"",
+                     L"",
+                     {}});
+    cases.push_back({"the sweep root a link to a sentinel directory",
+                     "app",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path& S, const std::wstring&) {
+                         PlantOld(S / "old");
+                         fs::create_directory_symlink(S, T / "zyl");
+                         return std::vector<fs::path>{};
+                     },
+                     L"",
+                     L"zyl",
+                     L"symbolic link",
+                     {}});
+    cases.push_back({"the sweep root another user's",
+                     "app",
+                     true,
+                     true,
+                     [](const fs::path& T, const fs::path&, const std::wstring&) {
+                         PlantOld(T / "zyl" / "old");
+                         SetMode(T / "zyl", fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
+                         return std::vector<fs::path>{T / "zyl", T / "zyl" / "old",
+                                                      T / "zyl" / "old" / "kept.txt"};
+                     },
+                     L"",
+                     L"zyl",
+                     L"another user",
+                     {}});
+    for (fs::perms perms : {fs::perms::all, kShared}) {
+        cases.push_back(
+            {perms == kShared ? "the sweep root of mode 1777" : "the sweep root of mode 0777",
+             "app",
+             true,
+             false,
+             [perms](const fs::path& T, const fs::path&, const std::wstring&) {
+                 PlantOld(T / "zyl" / "old");
+                 SetMode(T / "zyl", perms);
+                 return std::vector<fs::path>{};
+             },
+             L"",
+             L"zyl",
+             L"group or others",
+             {}});
+    }
+    cases.push_back({"a private root of mode 0755: others may read it, not write to it",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                         PlantOld(T / name / "zyl" / "old");
+                         SetMode(T / name / "zyl", kOwn);
+                         SetMode(T / name, fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     ownSweepRoot,
+                     L"",
+                     L"",
+                     {L"OWN/zyl/old"}});
+    cases.push_back({"a private root of mode 0775",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                         PlantOld(T / name / "zyl" / "old");
+                         SetMode(T / name / "zyl", kOwn);
+                         SetMode(T / name, fs::perms::owner_all | fs::perms::group_all |
+                                               fs::perms::others_read | fs::perms::others_exec);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     L"",
+                     L"OWN",
+                     L"group or others",
+                     {}});
+    for (const char* kind : {"tmpdir", "app"}) {
+        cases.push_back({"a private root planted by another user",
+                         kind,
+                         true,
+                         true,
+                         [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                             PlantOld(T / name / "zyl" / "old");
+                             SetMode(T / name, kOwn);
+                             SetMode(T / name / "zyl", kOwn);
+                             SetMode(T, kShared);
+                             return std::vector<fs::path>{T / name, T / name / "zyl",
+                                                          T / name / "zyl" / "old",
+                                                          T / name / "zyl" / "old" / "kept.txt"};
+                         },
+                         L"",
+                         L"OWN",
+                         L"another user",
+                         {}});
+    }
+    cases.push_back({"the private root a link to a sentinel directory",
+                     "tmpdir",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path& S, const std::wstring& name) {
+                         PlantOld(S / "zyl" / "old");
+                         fs::create_directory_symlink(S, T / name);
+                         SetMode(T, kShared);
+                         return std::vector<fs::path>{};
+                     },
+                     L"",
+                     L"OWN",
+                     L"symbolic link",
+                     {}});
+    cases.push_back({"markers that are a FIFO and a link to a sentinel file",
+                     "app",
+                     true,
+                     false,
+                     [](const fs::path& T, const fs::path& S, const std::wstring&) {
+                         std::ofstream(S / "target.txt") << "must stay";
+                         fs::create_directories(T / "zyl" / "fifo");
+                         fs::create_directories(T / "zyl" / "link");
+                         EXPECT_TRUE(Shell("mkfifo " + Quoted(T / "zyl" / "fifo" / "wip")));
+                         fs::create_symlink(S / "target.txt", T / "zyl" / "link" / "wip");
+                         SetMode(T / "zyl", kOwn);
+                         return std::vector<fs::path>{};
+                     },
+                     L"zyl",
+                     L"",
+                     L"",
+                     {L"zyl/fifo", L"zyl/link"}});
+    cases.push_back({"a marker that is a directory",
+                     "app",
+                     false,
+                     false,
+                     [](const fs::path& T, const fs::path&, const std::wstring&) {
+                         PlantOld(T / "zyl" / "dir" / "wip");
+                         return std::vector<fs::path>{};
+                     },
+                     L"zyl",
+                     L"",
+                     L"",
+                     {L"zyl/dir"}});
+    cases.push_back(
+        {"a planted name that a path would read as leading out of the root: swept inside it",
+         "app",
+         true,
+         false,
+         [](const fs::path& T, const fs::path& S, const std::wstring&) {
+             std::ofstream(S / "kept.txt") << "must stay";
+             fs::create_directories(T / "zyl" / "..\\..\\sentinel");
+             SetMode(T / "zyl", kOwn);
+             return std::vector<fs::path>{};
+         },
+         L"zyl",
+         L"",
+         L"",
+         {L"zyl/..\\..\\sentinel"}});
+    return cases;
+}
+
+// Sets the last write of every directory under the root an hour back, past the grace.
+void BackdateAll(const fs::path& root) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory() && !it->is_symlink()) {
+            // The platform's call reads "\" as a separator: such a name is set directly. A
+            // failure shows as a directory that the sweep leaves.
+            std::error_code ignored;
+            if (it->path().filename().native().find('\\') == fs::path::string_type::npos)
+                BackdateQuietly(it->path());
+            else
+                fs::last_write_time(
+                    it->path(), fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
+        }
+}
+
+std::wstring Replaced(std::wstring text, const std::wstring& own) {
+    std::size_t at = text.find(L"OWN");
+    if (at != std::wstring::npos)
+        text.replace(at, 3, own);
+    return text;
+}
+
+class SharedRootTest : public TempStoreTest {
+protected:
+    // Every case as the user given. The cases that plant another user's entries need to
+    // give them away; where this process cannot, they are named and the test is skipped
+    // after the others ran.
+    void RunCases(const RunAs& user) {
+        bool canGiveAway = true;
+        {
+            WriteFile(L"probe-owner");
+            canGiveAway = GiveTo(FsPath(At(L"probe-owner")), kNobody);
+        }
+        std::string runUser = user.nobody ? kNobody : "";
+        std::string otherUser = user.nobody ? "0" : kNobody;
+        zyl::platform::WideText ownName;
+        std::wstring own;
+        if (user.nobody)
+            own = L"zyl-65534";
+        else if (zyl::platform::PrivateRootName(ownName))
+            own = ownName.Text();
+        std::vector<std::string> notRun;
+        int index = 0;
+        for (const Case& row : Cases()) {
+            SCOPED_TRACE(std::string(user.label) + ": " + row.label);
+            ++index;
+            if (row.posixOnly && !kPosix)
+                continue;
+            if (row.needsAnother && !canGiveAway) {
+                notRun.push_back(row.label);
+                continue;
+            }
+            fs::path base = FsPath(At(L"case" + std::to_wstring(index)));
+            fs::path T = base / "root";
+            fs::path S = base / "sentinel";
+            fs::create_directories(T);
+            fs::create_directories(S);
+            std::vector<fs::path> others = row.build(T, S, own);
+            if (user.nobody) {
+                ASSERT_TRUE(Shell("chown -R -h " + runUser + " " + Quoted(base)));
+            }
+            for (const fs::path& entry : others)
+                ASSERT_TRUE(GiveTo(entry, otherUser)) << entry.string();
+            BackdateAll(base);
+
+            // What must stay whole: the sentinel, and every entry of the root but those
+            // that the sweep is to take and the user's own sweep root, which it may fill.
+            std::map<std::string, std::string> sentinel = Snapshot(S);
+            std::map<std::string, std::string> kept;
+            for (const auto& [name, description] : Snapshot(T)) {
+                bool mayChange =
+                    name == "." ||
+                    (!row.usedSweepRoot.empty() &&
+                     (name + "/").rfind(Show(Replaced(row.usedSweepRoot, own)) + "/", 0) == 0);
+                for (const std::wstring& swept : row.swept)
+                    mayChange =
+                        mayChange || (name + "/").rfind(Show(Replaced(swept, own)) + "/", 0) == 0;
+                if (!mayChange)
+                    kept[name] = description;
+            }
+
+            std::wstring root = T.wstring() + L"/";
+            StorageReport seen;
+            if (!RunStorage(user.nobody, row.kind, root, base / "report", seen))
+                continue;
+            EXPECT_EQ(Snapshot(S), sentinel) << "the sentinel changed";
+            std::map<std::string, std::string> after = Snapshot(T);
+            for (const auto& [name, description] : kept) {
+                auto found = after.find(name);
+                EXPECT_TRUE(found != after.end() && found->second == description)
+                    << "changed in the root: " << name;
+            }
+            for (const std::wstring& swept : row.swept)
+                EXPECT_FALSE(fs::exists(fs::symlink_status(T / Replaced(swept, own))))
+                    << "not swept: " << Show(swept);
+
+            if (row.usedSweepRoot.empty()) {
+                std::wstring refused = root + Replaced(row.refused, own);
+                EXPECT_TRUE(seen.activated.empty()) << Show(seen.activated);
+                EXPECT_EQ(seen.activationMessages, 1);
+                EXPECT_EQ(seen.sweepMessages, 1);
+                for (const std::wstring& message : {seen.activationMessage, seen.sweepMessage}) {
+                    EXPECT_NE(message.find(refused), std::wstring::npos) << Show(message);
+                    EXPECT_NE(message.find(row.problem), std::wstring::npos) << Show(message);
+                }
+            } else {
+                std::wstring parent = root + Replaced(row.usedSweepRoot, own);
+                EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), FsPath(parent))
+                    << Show(seen.activated);
+                EXPECT_EQ(FsPath(seen.file).parent_path(), FsPath(seen.activated).parent_path())
+                    << Show(seen.file);
+                EXPECT_EQ(seen.activationMessages, 0) << Show(seen.activationMessage);
+                EXPECT_EQ(seen.sweepMessages, 0) << Show(seen.sweepMessage);
+            }
+        }
+        if (!notRun.empty()) {
+            std::string names;
+            for (const std::string& name : notRun)
+                names += "\n  " + name;
+            GTEST_SKIP() << "this process cannot give an entry to another user (not root), so "
+                            "these cases did not run:"
+                         << names;
+        }
+    }
+};
+
+TEST_F(SharedRootTest, EachCaseAsThisProcessesUser) {
+    RunCases({"this user", false});
+}
+
+TEST_F(SharedRootTest, EachCaseAsAnOrdinaryUser) {
+    if (!kPosix)
+        GTEST_SKIP() << "a second user is POSIX's here: wine runs every program as one user";
+    WriteFile(L"probe-owner");
+    if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
+        GTEST_SKIP() << "the tests do not run as root, so they cannot become the nobody user";
+    if (NobodyRunner().empty())
+        GTEST_SKIP() << "neither setpriv nor runuser is installed to run a case as nobody";
+    RunCases({"as nobody", true});
+}
+
+// The targets of the descriptors that a started program holds (Linux).
+std::vector<std::string> DescriptorsOf(const fs::path& report) {
+    std::vector<std::string> targets;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+        targets.push_back(line.substr(line.find(' ') + 1));
+    return targets;
+}
+
+TEST_F(SharedRootTest, AStartedProgramHoldsNoneOfTheHandlersFiles) {
+    if (!kPosix || !fs::is_directory("/proc/self/fd"))
+        GTEST_SKIP() << "descriptors are listed through Linux's /proc/self/fd; the Windows case "
+                        "is AStartedProgramDoesNotKeepAnEndedOwnersDirectoryLive";
+    ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    KString name;
+    ASSERT_TRUE(handler.TempFileName(name));
+    KString kept = KAt(L"kept.bin");
+    KString temporary = KAt(L"temporary.bin");
+    std::unique_ptr<IBinaryIOHandler, void (*)(IBinaryIOHandler*)> keptStream(
+        handler.NewBinaryIOHandler(kept, true), [](IBinaryIOHandler* s) { s->Delete(); });
+    std::unique_ptr<IBinaryIOHandler, void (*)(IBinaryIOHandler*)> temporaryStream(
+        handler.NewBinaryIOHandler(temporary, false), [](IBinaryIOHandler* s) { s->Delete(); });
+    ASSERT_TRUE(keptStream && temporaryStream);
+
+    // The test means something only while this process holds files in the scratch.
+    const std::string scratch = FsPath(Root()).parent_path().string();
+    int held = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        held += fs::read_symlink(entry.path(), error).string().rfind(scratch, 0) == 0;
+    }
+    ASSERT_GE(held, 3) << "the marker, the activated directory and the streams";
+
+    ChildProcess child;
+    fs::path report = FsPath(At(L"descriptors"));
+    ASSERT_TRUE(StartHelper(child, {L"descriptors", report.wstring()}));
+    int exitCode = -1;
+    ASSERT_TRUE(child.Wait(kChildMilliseconds, exitCode));
+    ASSERT_EQ(exitCode, 0);
+    std::vector<std::string> targets = DescriptorsOf(report);
+    EXPECT_FALSE(targets.empty());
+    for (const std::string& target : targets)
+        EXPECT_NE(target.rfind(scratch, 0), 0u) << "the program holds " << target;
+}
+
+TEST_F(SharedRootTest, AStartedProgramDoesNotKeepAnEndedOwnersDirectoryLive) {
+    ChildProcess parent;
+    fs::path ready = FsPath(At(L"parent-ready"));
+    fs::path stop = FsPath(At(L"stop"));
+    ASSERT_TRUE(StartHelper(parent, {L"parent", TempRoot(), ready.wstring(), stop.wstring()}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(ready)) << "the owner never got ready";
+    std::string line;
+    std::ifstream lines(ready);
+    std::getline(lines, line);
+    fs::path owned = FsPath(WideOf(line));
+
+    // The owner ends without a chance to clean up; the program it started still runs.
+    ASSERT_TRUE(parent.Kill());
+    Backdate(owned);
+    ZYLFileHandler handler;
+    Sys::InstallFileHandler(&handler);
+    handler.ClearTempDirectory();
+    bool gone = !fs::exists(owned);
+    std::ofstream(stop) << "stop";
+    // The sleeper sees the stop file within its step; its exit is nobody's to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(gone) << "the program that the owner started kept " << owned.string() << " live";
+}
+
+} // namespace
+} // namespace zyltest
