@@ -73,7 +73,7 @@ struct Command {
     const char* summary;
     const char* usage; // the text of COMMAND --help, before the global options
     unsigned places;
-    std::vector<OptionSpec> options; // besides -h, -q and -v, which every command takes
+    std::vector<KnownOption> options; // besides -h, -q and -v, which every command takes
     int (*run)(Context& context, const Invocation& invocation);
 };
 

@@ -73,12 +73,12 @@ void PrintUsage(const Command& command, CommandPlace place) {
 
 int RunCommand(const Command& command, Context& context, const Arguments& arguments,
                CommandPlace place) {
-    std::vector<OptionSpec> specs = command.options;
-    specs.push_back({"--help", "-h", false});
-    specs.push_back({"--quiet", "-q", false});
-    specs.push_back({"--verbose", "-v", false});
+    std::vector<KnownOption> known = command.options;
+    known.push_back({"--help", "-h", false});
+    known.push_back({"--quiet", "-q", false});
+    known.push_back({"--verbose", "-v", false});
     Invocation invocation{command.name, {}, context.Options().quiet, context.Options().verbose};
-    std::string problem = ParseArguments(arguments, specs, invocation.arguments);
+    std::string problem = ParseArguments(arguments, known, invocation.arguments);
     if (!problem.empty())
         return BadUsage(std::string(command.name) + ": " + problem + " (see " +
                         (place == kCommandLine ? "zylhost " : "help ") + command.name +

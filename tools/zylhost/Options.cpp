@@ -7,20 +7,20 @@
 namespace zylhost {
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs)
-        if (name == spec.name)
-            return &spec;
+const KnownOption* FindLong(const std::vector<KnownOption>& known, const std::string& name) {
+    for (const KnownOption& option : known)
+        if (name == option.name)
+            return &option;
     return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char letter) {
-    for (const OptionSpec& spec : specs) {
-        const char* shortName = spec.shortName                ? spec.shortName
-                                : std::strlen(spec.name) == 2 ? spec.name
-                                                              : nullptr;
+const KnownOption* FindShort(const std::vector<KnownOption>& known, char letter) {
+    for (const KnownOption& option : known) {
+        const char* shortName = option.shortName                ? option.shortName
+                                : std::strlen(option.name) == 2 ? option.name
+                                                                : nullptr;
         if (shortName && shortName[1] == letter)
-            return &spec;
+            return &option;
     }
     return nullptr;
 }
@@ -42,7 +42,7 @@ std::vector<std::wstring> ParsedArguments::Values(const char* name) const {
     return values;
 }
 
-std::string ParseArguments(const Arguments& arguments, const std::vector<OptionSpec>& specs,
+std::string ParseArguments(const Arguments& arguments, const std::vector<KnownOption>& known,
                            ParsedArguments& parsed) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -58,41 +58,41 @@ std::string ParseArguments(const Arguments& arguments, const std::vector<OptionS
         if (argument[1] == L'-') {
             std::size_t equals = argument.find(L'=');
             std::string name = Narrow(argument.substr(0, equals));
-            const OptionSpec* spec = FindLong(specs, name);
-            if (!spec)
+            const KnownOption* option = FindLong(known, name);
+            if (!option)
                 return "unknown option " + name;
             std::wstring value;
             if (equals != std::wstring::npos) {
-                if (!spec->takesValue)
+                if (!option->takesValue)
                     return name + " takes no value";
                 value = argument.substr(equals + 1);
-            } else if (spec->takesValue) {
+            } else if (option->takesValue) {
                 if (i + 1 >= arguments.size())
                     return name + " needs a value";
                 value = arguments[++i];
             }
-            parsed.options.push_back({spec->name, value});
+            parsed.options.push_back({option->name, value});
             continue;
         }
         // Short options, bundled: the one that takes a value takes the rest or the next.
         for (std::size_t at = 1; at < argument.size(); ++at) {
             wchar_t unit = argument[at];
-            const OptionSpec* spec =
-                unit < 0x80 ? FindShort(specs, static_cast<char>(unit)) : nullptr;
-            if (!spec)
+            const KnownOption* option =
+                unit < 0x80 ? FindShort(known, static_cast<char>(unit)) : nullptr;
+            if (!option)
                 return "unknown option -" + Narrow(std::wstring(1, unit));
             std::wstring value;
-            if (spec->takesValue) {
+            if (option->takesValue) {
                 if (at + 1 < argument.size())
                     value = argument.substr(at + 1);
                 else if (i + 1 < arguments.size())
                     value = arguments[++i];
                 else
-                    return std::string(spec->name) + " needs a value";
-                parsed.options.push_back({spec->name, value});
+                    return std::string(option->name) + " needs a value";
+                parsed.options.push_back({option->name, value});
                 break;
             }
-            parsed.options.push_back({spec->name, value});
+            parsed.options.push_back({option->name, value});
         }
     }
     return std::string();

@@ -12,7 +12,7 @@ using Arguments = std::vector<std::wstring>;
 // (streams, locales), which a build for the Microsoft ABI with clang cannot link, and the
 // tool's conventions (options anywhere before "--", bundled short options, "--name=value")
 // take less code than adapting them would.
-struct OptionSpec {
+struct KnownOption {
     const char* name;      // the long form, "--json"; or a short one alone, "-e"
     const char* shortName; // "-0", or null
     bool takesValue;
@@ -35,7 +35,7 @@ struct ParsedArguments {
 // Reads the arguments against the options: "--" ends the options and every argument after
 // it is an operand, as is "-" alone; "--name=value" and "--name value" both give a value;
 // short flags bundle ("-0q"). An empty text when they are usable, else the reason.
-std::string ParseArguments(const Arguments& arguments, const std::vector<OptionSpec>& specs,
+std::string ParseArguments(const Arguments& arguments, const std::vector<KnownOption>& known,
                            ParsedArguments& parsed);
 
 } // namespace zylhost
