@@ -5,19 +5,6 @@
 # for them.
 zyl_need_packages clang-format clang-tidy
 
-lint_passed=0 lint_failed=0
-lint_case() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        lint_passed=$((lint_passed + 1))
-    else
-        echo "FAILED: $name" >&2
-        lint_failed=$((lint_failed + 1))
-    fi
-}
-
 format_clean() {
     local files
     mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
@@ -39,7 +26,6 @@ tidy_clean() {
     }
 }
 
-lint_case "clang-format" format_clean
-lint_case "clang-tidy" tidy_clean
-zyl_count_tests "$lint_passed" "$lint_failed"
-((lint_failed == 0))
+zyl_case "clang-format" format_clean
+zyl_case "clang-tidy" tidy_clean
+zyl_cases_end

@@ -6,21 +6,6 @@
 # install with LIBDIR lib64, pkg-config, and the project as another project's subdirectory.
 zyl_need_packages pkg-config
 
-passed=0 failed=0
-# case NAME FUNCTION ARGS...: one counted case. errexit does not hold inside a function
-# called as a condition, so every step below ends with `|| return 1`.
-case_() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name" >&2
-        failed=$((failed + 1))
-    fi
-}
-
 # The fenced block that follows the line "<!-- file: PATH -->" in README.md equals PATH.
 readme_shows() {
     local path=$1
@@ -155,14 +140,13 @@ CPP
     "$build/consumer" || return 1
 }
 
-case_ "README shows examples/host/main.cpp" readme_shows examples/host/main.cpp
-case_ "README shows examples/host/CMakeLists.txt" readme_shows examples/host/CMakeLists.txt
+zyl_case "README shows examples/host/main.cpp" readme_shows examples/host/main.cpp
+zyl_case "README shows examples/host/CMakeLists.txt" readme_shows examples/host/CMakeLists.txt
 for preset in linux windows windows-msvc; do
-    case_ "$preset: installed, moved, built at C++14 and run" moved_prefix "$preset"
-    case_ "$preset: release archive as a prefix" archive_prefix "$preset"
+    zyl_case "$preset: installed, moved, built at C++14 and run" moved_prefix "$preset"
+    zyl_case "$preset: release archive as a prefix" archive_prefix "$preset"
 done
-case_ "linux: install with LIBDIR lib64" lib64_install
-case_ "linux: a host built through pkg-config" pkg_config_host
-case_ "linux: the project as a subdirectory" subproject
-zyl_count_tests "$passed" "$failed"
-((failed == 0))
+zyl_case "linux: install with LIBDIR lib64" lib64_install
+zyl_case "linux: a host built through pkg-config" pkg_config_host
+zyl_case "linux: the project as a subdirectory" subproject
+zyl_cases_end
