@@ -15,18 +15,21 @@ class ZYL_DEVICES_API IBinaryIOHandler : public ZYL::Objects::IDelete {
 public:
     // Reads up to count bytes at the position into buffer and moves the position past them.
     // The bytes read: fewer than count at the end of the file or on an error; 0 without a
-    // file or for a count of 0 or less.
+    // file, for a null buffer or for a count of 0 or less.
     virtual int ReadBytes(void* buffer, int count) = 0;
-    // Writes count bytes from data at the position and moves past them. The bytes written:
-    // fewer than count on an error; 0 without a file or for a count of 0 or less.
+    // Writes count bytes from data at the position and moves past them. The bytes that
+    // reached the stream's buffer or the file, never more: fewer when the system refuses
+    // them, then 0 until a Seek; 0 without a file, for null data or a count of 0 or less.
     virtual int WriteBytes(const void* data, int count) = 0;
-    // Sets the position to offset bytes from the start: 0 on success, non-zero on failure
-    // or without a file.
+    // Sets the position to offset bytes from the start: 0 on success, non-zero on failure,
+    // without a file, or once (without moving) when buffered bytes could not be written.
     virtual int Seek(int offset) = 0;
     // Closes the file (a temporary one is deleted then); does nothing when none is open.
     // Nothing opens a file again: the handler stays without one.
     virtual void Close() = 0;
-    // The file's length, the position left where it was; 0xFFFFFFFF without a file.
+    // Writes out what is buffered, then gives the file's length, the position left where it
+    // was; 0xFFFFFFFF without a file, or once when buffered bytes could not be written. Ask
+    // it after the last write and before Close() to know that every byte was stored.
     virtual std::uint32_t Size() = 0;
 
 protected:

@@ -37,12 +37,16 @@ public:
     virtual KString* ExeDirectory() = 0;
     // The temp root: the application's temporary directory (Sys) exactly as set, when one
     // is; else the system's, ending in "/" and made when missing (Windows: GetTempPathW;
-    // POSIX: $TMPDIR when it is a directory, else /tmp/zyl-<uid>/, private to the user).
-    // Null when memory runs out or the system has none.
+    // POSIX: $TMPDIR when group and others cannot write to it, else <root>zyl-<uid>/ in it
+    // or in /tmp, private to the user). Null when memory runs out, the system has none, or
+    // (POSIX) that directory is refused, with one ObjModel::Error message saying why.
     virtual KString* TempDirectory() = 0;
-    // Sweeps <temp root>zyl: deletes each directory there whose owner has ended (no live
-    // marker "wip"), unless it was written in the last 10 seconds. Files, links and other
-    // users' directories (POSIX) stay. Reports nothing.
+    // Sweeps <temp root>zyl (<temp root>zyl-<uid>/zyl under a root others can write to):
+    // deletes each directory there whose owner has ended (no live marker "wip"), unless it
+    // was written in the last 10 seconds, through the root as it opened it, so nothing it
+    // does leaves the root. Files, links and other users' directories (POSIX) stay. A root
+    // that is a link, another user's or writable by others is refused: nothing deleted,
+    // one ObjModel::Error message. Reports nothing else.
     virtual void ClearTempDirectory() = 0;
     // The process's current directory, ending in "/" (Windows appends it whatever the last
     // unit is, so a drive root gives "C://"; POSIX's root stays "/").
@@ -76,9 +80,13 @@ public:
     virtual void AddImagePath(const KString& path) = 0;
     virtual void RemoveImagePath(int index) = 0;
     virtual int ImagePathCount() = 0;
-    // Removes the directory and everything in it; links and junctions inside are removed as
-    // links, never followed. True when the directory itself is gone. False for an empty,
-    // missing or file path (nothing deleted), or when something could not go (the rest has).
+    // Removes the directory and everything in it, at any depth, working relative to each
+    // directory it holds open: links and junctions inside (even one swapped in meanwhile) are
+    // removed as links, never followed. True when the directory itself is gone. False for an
+    // empty, missing or file path, a last component "." or "..", or a path with no last
+    // component such as "/" (nothing deleted), or when something could not go (the rest
+    // has). Windows: read-only entries go too. A large tree is deleted by several threads
+    // when the handler is ZYLFileHandler itself (ZYL_DELETE_THREADS=1 turns them off).
     virtual bool DeleteDirectory(const KString& path) = 0;
     // Deletes one file; true when the system did.
     virtual bool DelFile(const KString& path) = 0;
@@ -92,7 +100,10 @@ public:
     // existing one too. Null only when memory runs out; when neither open works the stream
     // has no file (Size() 0xFFFFFFFF). The path is only read.
     virtual IBinaryIOHandler* NewBinaryIOHandler(KString& path, bool keep) = 0;
-    // Copies one file onto target, replacing an existing one; true when the system did.
+    // Copies one file onto target with the source's permission bits. An existing target is
+    // replaced whole: a new file beside it is renamed over it only when complete, so on any
+    // failure (false) the target is as it was; its owner, group and extended attributes are
+    // kept. False at once for a source or target that is not a regular file.
     virtual bool DoFileCopy(const KString& source, const KString& target) = 0;
     // Appends to names (the caller's list, not emptied first) the bare names of the
     // directory's subdirectories, "." and ".." among them (directories true), or of its
