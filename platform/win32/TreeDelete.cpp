@@ -140,28 +140,32 @@ private:
             kind = FileIdBothDirectoryInfo;
             auto* bytes = static_cast<unsigned char*>(mListing);
             for (;;) {
-                auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(bytes);
-                std::size_t units = entry->FileNameLength / sizeof(wchar_t);
-                if (units < kNameUnits) {
-                    wchar_t name[kNameUnits];
-                    std::wmemcpy(name, entry->FileName, units);
-                    name[units] = 0;
-                    DWORD attributes = entry->FileAttributes;
-                    // A result is not examined: what stays makes the directory's removal
-                    // fail.
-                    if (!IsDotOrDotDot(name)) {
-                        ++mSeen;
-                        if (IsDirectory(attributes) && !IsLink(attributes))
-                            frame.subdirectories.Add(name);
-                        else
-                            win32::DeleteLeaf(frame.directory, name);
-                    }
-                }
+                const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+                DeleteOrNote(frame, *entry);
                 if (entry->NextEntryOffset == 0)
                     break;
                 bytes += entry->NextEntryOffset;
             }
         }
+    }
+
+    // One listed entry: a subdirectory is noted, anything else deleted as it comes. A name
+    // longer than any Windows file system holds is passed over.
+    void DeleteOrNote(Frame& frame, const FILE_ID_BOTH_DIR_INFO& entry) {
+        std::size_t units = entry.FileNameLength / sizeof(wchar_t);
+        if (units >= kNameUnits)
+            return;
+        wchar_t name[kNameUnits];
+        std::wmemcpy(name, entry.FileName, units);
+        name[units] = 0;
+        if (IsDotOrDotDot(name))
+            return;
+        ++mSeen;
+        // A result is not examined: what stays makes the directory's removal fail.
+        if (IsDirectory(entry.FileAttributes) && !IsLink(entry.FileAttributes))
+            frame.subdirectories.Add(name);
+        else
+            win32::DeleteLeaf(frame.directory, name);
     }
 
     win32::DeletePool* mPool; // null for a walk that stays on its thread
