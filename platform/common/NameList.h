@@ -42,6 +42,12 @@ template <typename Unit> struct NameList {
         next += LengthOf(name) + 1;
         return name;
     }
+    // Whether two names or more were not taken yet.
+    bool TwoOrMoreLeft() const {
+        if (next >= used)
+            return false;
+        return next + LengthOf(units + next) + 1 < used;
+    }
     void Release() {
         std::free(units);
         *this = NameList{};

@@ -3,16 +3,13 @@
 #include <sched.h>
 #include <signal.h>
 
-#include <cstdlib>
+#include <cstddef>
 
 #include "TreeDeleteCore.h"
+#include "common/DeleteThreads.h"
 
 namespace zyl::platform::posix {
 namespace {
-
-// The default stays small: past a handful of threads the file system's own locks, not the
-// processors, bound how fast one tree goes.
-constexpr int kDefaultMostThreads = 8;
 
 // A walk keeps its frames and batches on the heap; its stack stays small at any depth.
 constexpr std::size_t kStackSize = 1024 * 1024;
@@ -23,15 +20,7 @@ int gThreads = 1;
 void ReadThreads() {
     cpu_set_t set;
     int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    int threads = processors < kDefaultMostThreads ? processors : kDefaultMostThreads;
-    // A host turns the threads off with 1 (or 0), or sets another number.
-    if (const char* text = std::getenv("ZYL_DELETE_THREADS")) {
-        char* end = nullptr;
-        long wanted = std::strtol(text, &end, 10);
-        if (end != text && *end == 0 && wanted >= 0)
-            threads = wanted < 1 ? 1 : wanted > 64 ? 64 : static_cast<int>(wanted);
-    }
-    gThreads = threads < 1 ? 1 : threads;
+    gThreads = DeleteThreadsFor(processors);
 }
 
 } // namespace

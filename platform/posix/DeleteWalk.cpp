@@ -13,6 +13,7 @@
 #include "Handles.h"
 #include "TreeDeleteCore.h"
 #include "TreeRoot.h"
+#include "common/DotNames.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
@@ -112,7 +113,7 @@ bool DeleteWalk::Next() noexcept {
             state.entryName = nullptr;
             return false;
         }
-        if (posix::IsDotOrDotDot(entry->d_name))
+        if (IsDotOrDotDot(entry->d_name))
             continue;
         struct stat status;
         WalkEntryKind kind = WalkEntryKind::File;

@@ -10,6 +10,7 @@
 
 #include "Handles.h"
 #include "SystemPath.h"
+#include "common/DotNames.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Text.h"
 
@@ -86,10 +87,6 @@ std::uint32_t AttributesOf(int directory, const dirent& entry) {
         return AttributesOf(directory, entry.d_name, status);
     }
     }
-}
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "SystemPath.h"
 #include "TreeDeleteCore.h"
 #include "TreeRoot.h"
+#include "common/DotNames.h"
 
 namespace zyl::platform {
 
@@ -52,7 +53,7 @@ bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept 
     // The name as the system's bytes, one component: it is never split at a separator.
     Utf8Text bytes;
     if (!ToSystemBytes(name, bytes) || bytes.Length() == 0 || std::strchr(bytes.Text(), '/') ||
-        posix::IsDotOrDotDot(bytes.Text()))
+        IsDotOrDotDot(bytes.Text()))
         return false;
     return posix::DeleteTreeIn(directory.mState->fd.Get(), bytes.Text());
 }

@@ -21,6 +21,7 @@
 
 #include "DeletePool.h"
 #include "TreeDeleteCore.h"
+#include "common/DotNames.h"
 #include "common/NameList.h"
 
 namespace zyl::platform::posix {
@@ -130,13 +131,6 @@ struct Frame {
     bool handedOff; // its subdirectories went to the pool; it is listed again if one stayed
 };
 
-// Whether the list holds two names or more that were not taken yet.
-bool TwoOrMoreLeft(const NameList<char>& names) {
-    if (names.next >= names.used)
-        return false;
-    return names.next + std::strlen(names.units + names.next) + 1 < names.used;
-}
-
 class Walk {
 public:
     Walk(int parent, DeletePool* pool) : mParent(parent), mPool(pool) {}
@@ -156,7 +150,7 @@ public:
             if (!top.listed)
                 List(top);
             if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
-                TwoOrMoreLeft(top.subdirectories)) {
+                top.subdirectories.TwoOrMoreLeft()) {
                 top.handedOff = true;
                 // What one of the threads could not delete (no descriptor was left to it,
                 // say) is met again by listing the directory once more, on this thread.

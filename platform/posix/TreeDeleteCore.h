@@ -17,9 +17,4 @@ class DeletePool;
 bool DeleteOpenedTree(int parent, const char* name, int directory,
                       DeletePool* pool = nullptr) noexcept;
 
-// Whether a name is "." or "..", which a walk never enters and a delete refuses.
-inline bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
 } // namespace zyl::platform::posix

@@ -8,6 +8,7 @@
 
 #include "SystemPath.h"
 #include "TreeDeleteCore.h"
+#include "common/DotNames.h"
 
 namespace zyl::platform::posix {
 

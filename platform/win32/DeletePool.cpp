@@ -1,13 +1,11 @@
 #include "DeletePool.h"
 
-#include <cstdlib>
-
 #include "ModuleDetach.h"
+#include "common/DeleteThreads.h"
 
 namespace zyl::platform::win32 {
 namespace {
 
-constexpr int kDefaultMostThreads = 8;
 constexpr SIZE_T kStackSize = 1024 * 1024;
 
 volatile LONG gDetaching = 0;
@@ -25,16 +23,7 @@ int Processors() {
 }
 
 BOOL CALLBACK ReadThreads(PINIT_ONCE, void*, void**) {
-    int processors = Processors();
-    int threads = processors < kDefaultMostThreads ? processors : kDefaultMostThreads;
-    // A host turns the threads off with 1 (or 0), or sets another number.
-    if (const char* text = std::getenv("ZYL_DELETE_THREADS")) {
-        char* end = nullptr;
-        long wanted = std::strtol(text, &end, 10);
-        if (end != text && *end == 0 && wanted >= 0)
-            threads = wanted < 1 ? 1 : wanted > 64 ? 64 : static_cast<int>(wanted);
-    }
-    gThreads = threads < 1 ? 1 : threads;
+    gThreads = DeleteThreadsFor(Processors());
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Handles.h"
 #include "RelativeFiles.h"
+#include "common/DotNames.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
@@ -20,10 +21,6 @@ constexpr DWORD kListingBytes = 64 * 1024;
 
 constexpr DWORD kDirectory = FILE_ATTRIBUTE_DIRECTORY;
 constexpr DWORD kLink = FILE_ATTRIBUTE_REPARSE_POINT;
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
 
 } // namespace
 

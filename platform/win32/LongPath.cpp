@@ -5,15 +5,13 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "common/DotNames.h"
+
 namespace zyl::platform::win32 {
 namespace {
 
 bool IsSeparator(wchar_t unit) {
     return unit == L'/' || unit == L'\\';
-}
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
 // What GetFullPathNameW gives, on the C runtime's heap; null when it fails.

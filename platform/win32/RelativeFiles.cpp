@@ -4,14 +4,12 @@
 
 #include <cwchar>
 
+#include "common/DotNames.h"
+
 namespace zyl::platform::win32 {
 namespace {
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
 
 bool SetAttributes(HANDLE entry, DWORD attributes) {
     FILE_BASIC_INFO basic{}; // times of zero stay as they are

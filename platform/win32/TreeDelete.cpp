@@ -20,6 +20,7 @@
 #include "Handles.h"
 #include "LongPath.h"
 #include "RelativeFiles.h"
+#include "common/DotNames.h"
 #include "common/NameList.h"
 
 namespace zyl::platform {
@@ -33,10 +34,6 @@ constexpr DWORD kListingBytes = 64 * 1024;
 // Entries that a tree shows before its subdirectories are handed to a pool of threads: a
 // small tree (a temporary directory) never pays for a thread's start.
 constexpr std::size_t kParallelFrom = 1000;
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
 
 bool IsDirectory(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -53,13 +50,6 @@ struct Frame {
     NameList<wchar_t> subdirectories;
     bool handedOff; // its subdirectories went to the pool; it is listed again if one stayed
 };
-
-// Whether the list holds two names or more that were not taken yet.
-bool TwoOrMoreLeft(const NameList<wchar_t>& names) {
-    if (names.next >= names.used)
-        return false;
-    return names.next + std::wcslen(names.units + names.next) + 1 < names.used;
-}
 
 class Walk {
 public:
@@ -88,7 +78,7 @@ public:
             if (!top.listed)
                 List(top);
             if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
-                TwoOrMoreLeft(top.subdirectories)) {
+                top.subdirectories.TwoOrMoreLeft()) {
                 top.handedOff = true;
                 // What one of the threads could not delete is met again by listing the
                 // directory once more, on this thread.
@@ -150,28 +140,32 @@ private:
             kind = FileIdBothDirectoryInfo;
             auto* bytes = static_cast<unsigned char*>(mListing);
             for (;;) {
-                auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(bytes);
-                std::size_t units = entry->FileNameLength / sizeof(wchar_t);
-                if (units < kNameUnits) {
-                    wchar_t name[kNameUnits];
-                    std::wmemcpy(name, entry->FileName, units);
-                    name[units] = 0;
-                    DWORD attributes = entry->FileAttributes;
-                    // A result is not examined: what stays makes the directory's removal
-                    // fail.
-                    if (!IsDotOrDotDot(name)) {
-                        ++mSeen;
-                        if (IsDirectory(attributes) && !IsLink(attributes))
-                            frame.subdirectories.Add(name);
-                        else
-                            win32::DeleteLeaf(frame.directory, name);
-                    }
-                }
+                const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+                DeleteOrNote(frame, *entry);
                 if (entry->NextEntryOffset == 0)
                     break;
                 bytes += entry->NextEntryOffset;
             }
         }
+    }
+
+    // One listed entry: a subdirectory is noted, anything else deleted as it comes. A name
+    // longer than any Windows file system holds is passed over.
+    void DeleteOrNote(Frame& frame, const FILE_ID_BOTH_DIR_INFO& entry) {
+        std::size_t units = entry.FileNameLength / sizeof(wchar_t);
+        if (units >= kNameUnits)
+            return;
+        wchar_t name[kNameUnits];
+        std::wmemcpy(name, entry.FileName, units);
+        name[units] = 0;
+        if (IsDotOrDotDot(name))
+            return;
+        ++mSeen;
+        // A result is not examined: what stays makes the directory's removal fail.
+        if (IsDirectory(entry.FileAttributes) && !IsLink(entry.FileAttributes))
+            frame.subdirectories.Add(name);
+        else
+            win32::DeleteLeaf(frame.directory, name);
     }
 
     win32::DeletePool* mPool; // null for a walk that stays on its thread
