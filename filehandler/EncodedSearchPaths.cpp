@@ -43,7 +43,7 @@ void EncodedSearchPaths::Added(const ListOfStrings& list) noexcept {
         return;
     }
     // A failed Add leaves the count as it was, and then there is nothing to record.
-    if (mInStep && list.mCount == mCount + 1 && !Append(list.mData[list.mCount - 1]))
+    if (list.mCount == mCount + 1 && !Append(list.mData[list.mCount - 1]))
         mInStep = false;
     if (list.mCount != mCount)
         mInStep = false;

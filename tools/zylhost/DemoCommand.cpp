@@ -13,6 +13,7 @@
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/FileTimes.h"
 #include "zyl/platform/TempStorage.h"
+#include "zyl/platform/TreeDelete.h"
 
 namespace zylhost {
 namespace {
@@ -55,30 +56,6 @@ std::size_t CountEntries(const std::wstring& directory) {
             count += IsDotOrDotDot(entries.Name()) ? 0 : 1;
         while (entries.Next());
     return count;
-}
-
-// Removes the tour's scratch directory once the module is gone, with the platform's own
-// calls: links as links, never what they point to.
-void RemoveScratch(const std::wstring& directory) {
-    zyl::platform::DirectoryEnumeration entries;
-    if (entries.StartWithoutFollowing((directory + L"/*").c_str()) ==
-        zyl::platform::EnumerationStart::Started) {
-        do {
-            if (IsDotOrDotDot(entries.Name()))
-                continue;
-            std::wstring path = directory + L"/" + entries.Name();
-            std::uint32_t attributes = entries.Attributes();
-            if ((attributes & zyl::platform::kAttributeReparsePoint) &&
-                (attributes & zyl::platform::kAttributeDirectory))
-                zyl::platform::RemoveLink(path.c_str());
-            else if (attributes & zyl::platform::kAttributeDirectory)
-                RemoveScratch(path);
-            else
-                zyl::platform::DeleteOneFile(path.c_str());
-        } while (entries.Next());
-    }
-    entries.End();
-    zyl::platform::RemoveEmptyDirectory(directory.c_str());
 }
 
 // Writes a small file through one of the module's own kept streams.
@@ -274,7 +251,9 @@ int RunDemo(Context& context, const Invocation& invocation) {
         tour.Step(left == 0, "the sweep root holds " + std::to_string(left) + " entries");
     }
     ZYL::Devices::Sys::SetApplicationTempDirectory(given ? *given : KString());
-    RemoveScratch(scratchPath);
+    // Once the module is gone, with the platform's own tree delete: links go as links,
+    // never what they point to.
+    zyl::platform::DeleteTree(scratchPath.c_str());
     tour.Step(!Exists(scratchPath), "removed the scratch directory; nothing is left behind");
     std::printf("%s\n",
                 tour.AllOk() ? "demo: every step gave what it should" : "demo: some steps failed");

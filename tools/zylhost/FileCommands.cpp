@@ -3,7 +3,6 @@
 // told with the system's reason, which the tool asks the platform for afterwards: the
 // handler's operations answer only true or false.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "Commands.h"
@@ -126,8 +125,7 @@ int RunMakeDirectory(Context& context, const Invocation& invocation) {
     // The handler counts an entry of the name as made, whatever its kind.
     if (!handler->IsDirectory(&path))
         return Failed("mkdir", shown, PathIntent::MakeDirectory,
-                      "stands already, and is no "
-                      "directory");
+                      "stands already, and is no directory");
     if (invocation.verbose)
         std::printf("%s %s\n", existed ? "stood already:" : "made", Shown(shown).c_str());
     return kDone;
