@@ -30,19 +30,6 @@ const wchar_t* Describe(RootProblem problem) {
     return L"cannot be used";
 }
 
-// Opens the entry of the parent as a root; a refusal is reported with the entry's path.
-bool OpenCheckedRoot(const StorageDirectory& parent, const KString& parentPath, const wchar_t* name,
-                     bool make, StorageDirectory& root) {
-    RootProblem problem = root.OpenRoot(parent, name, make);
-    if (problem == RootProblem::None)
-        return true;
-    if (problem != RootProblem::Missing || make) {
-        KString path = parentPath + name;
-        ReportRefusedRoot(path.Failed() ? name : path.ToChars(), problem);
-    }
-    return false;
-}
-
 } // namespace
 
 void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
@@ -54,21 +41,20 @@ void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
 }
 
 bool OpenSweepRoot(const KString& tempRoot, bool make, KString& base, StorageDirectory& sweepRoot) {
-    StorageDirectory root;
-    if (!root.OpenTempRoot(tempRoot.ToChars()))
+    zyl::platform::SweepRootOpening how;
+    bool opened = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), make, sweepRoot, how);
+    KString chosen = how.privateRoot.Length() ? tempRoot + how.privateRoot.Text() + L"/" : tempRoot;
+    if (!opened) {
+        // A missing root is news only where it was to be made.
+        if (how.problem != RootProblem::None && (how.problem != RootProblem::Missing || make)) {
+            KString path =
+                how.refusedSweepRoot ? chosen + L"zyl" : tempRoot + how.privateRoot.Text();
+            const wchar_t* name = how.refusedSweepRoot ? L"zyl" : how.privateRoot.Text();
+            ReportRefusedRoot(path.Failed() ? name : path.ToChars(), how.problem);
+        }
         return false;
-    KString chosen(tempRoot);
-    StorageDirectory own;
-    const StorageDirectory* parent = &root;
-    if (root.IsOpenToOthers()) {
-        zyl::platform::WideText name;
-        if (!zyl::platform::PrivateRootName(name) ||
-            !OpenCheckedRoot(root, tempRoot, name.Text(), make, own))
-            return false;
-        chosen = tempRoot + name.Text() + L"/";
-        parent = &own;
     }
-    if (chosen.Failed() || !OpenCheckedRoot(*parent, chosen, L"zyl", make, sweepRoot))
+    if (chosen.Failed())
         return false;
     base.Swap(chosen);
     return true;

@@ -63,37 +63,27 @@ struct SweepRoot {
     std::vector<std::wstring> before; // its directories before the sweep
 
     void Open(const KString& tempRoot) {
-        StorageDirectory root;
-        StorageDirectory own;
+        zyl::platform::SweepRootOpening how;
+        bool usable = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), false, opened, how);
         path = tempRoot.ToChars();
-        if (!root.OpenTempRoot(path.c_str()))
+        if (how.privateRoot.Length())
+            path += how.privateRoot.Text();
+        if (how.refusedSweepRoot || usable)
+            path += std::wstring(how.privateRoot.Length() ? L"/" : L"") + L"zyl";
+        if (!usable) {
+            // A missing root is no refusal: there is nothing to sweep.
+            if (how.problem != RootProblem::None && how.problem != RootProblem::Missing) {
+                refused = path;
+                problem = how.problem;
+            }
+            opened.Close();
             return;
-        const StorageDirectory* parent = &root;
-        if (root.IsOpenToOthers()) {
-            zyl::platform::WideText name;
-            if (!zyl::platform::PrivateRootName(name))
-                return;
-            path += name.Text();
-            if (!Check(own.OpenRoot(root, name.Text(), false)))
-                return;
-            path += L"/";
-            parent = &own;
         }
-        path += L"zyl";
         zyl::platform::StorageListing listing;
-        if (!Check(opened.OpenRoot(*parent, L"zyl", false)) || !listing.Start(opened))
+        if (!listing.Start(opened))
             return;
         while (listing.Next())
             before.push_back(listing.Name());
-    }
-
-    // False when the root at path cannot be used; a refusal is kept with its path.
-    bool Check(RootProblem found) {
-        if (found != RootProblem::None && found != RootProblem::Missing) {
-            refused = path;
-            problem = found;
-        }
-        return found == RootProblem::None;
     }
 
     bool Gone(const std::wstring& name) const {

@@ -98,6 +98,26 @@ bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept;
 // "zyl-<uid>" (Win32, whose roots never need one: "zyl-user"). False when memory runs out.
 bool PrivateRootName(WideText& name) noexcept;
 
+// How far opening a sweep root from its temp root came.
+struct SweepRootOpening {
+    // The user's own directory in the temp root that lies between it and "zyl" when others
+    // may write to the temp root; empty when "zyl" lies in the temp root itself.
+    WideText privateRoot;
+    // When the opening failed at a root that was refused (or missing): whether that root is
+    // "zyl" rather than the private root, and what is wrong with it. None when the temp
+    // root itself could not be opened or memory ran out.
+    bool refusedSweepRoot = false;
+    RootProblem problem = RootProblem::None;
+};
+
+// Opens the sweep root as temporary storage reaches it: the temp root, the user's own
+// directory in it when group or others may write to it, then "zyl", each opened and
+// checked relative to the one before, never through a path that a swap could redirect.
+// Missing roots are made when make is true. True with sweepRoot open; false with how
+// telling where it stopped.
+bool OpenSweepRoot(const wchar_t* tempRoot, bool make, StorageDirectory& sweepRoot,
+                   SweepRootOpening& how) noexcept;
+
 // The entries of an open directory that are directories themselves and no links, "." and
 // ".." left out, one at a time, read through the open directory.
 class StorageListing {
