@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "ZYLFileHandler.h"
 #include "support/Faults.h"
-#include "zyl/platform/FileSystem.h"
+#include "support/SelfStart.h"
 #include "zyl/platform/Text.h"
 
 namespace zyltest {
@@ -45,15 +46,7 @@ int RunCopyHelper(int argc, char** argv) {
 }
 
 bool StartCopyHelper(zyl::platform::ChildProcess& child, std::vector<std::wstring> arguments) {
-    zyl::platform::WideText program;
-    if (!zyl::platform::ExecutablePath(program))
-        return false;
-    std::wstring flag(kCopyHelperFlag, kCopyHelperFlag + sizeof kCopyHelperFlag - 1);
-    arguments.insert(arguments.begin(), flag);
-    std::vector<const wchar_t*> texts;
-    for (const std::wstring& argument : arguments)
-        texts.push_back(argument.c_str());
-    return child.Start(program.Text(), texts.data(), static_cast<int>(texts.size()));
+    return StartSelf(child, kCopyHelperFlag, std::move(arguments));
 }
 
 } // namespace zyltest

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace zyltest {
 namespace {
@@ -52,6 +54,43 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::
 
 ScopedEnvironment::~ScopedEnvironment() {
     SetVariable(mName, mOld);
+}
+
+void MakeSentinel(const std::filesystem::path& sentinel) {
+    std::filesystem::create_directories(sentinel / "sub");
+    for (int i = 0; i < kSentinelFiles / 2; ++i) {
+        std::ofstream(sentinel / ("s" + std::to_string(i)), std::ios::binary) << "x";
+        std::ofstream(sentinel / "sub" / ("s" + std::to_string(i)), std::ios::binary) << "x";
+    }
+}
+
+int FilesIn(const std::filesystem::path& directory) {
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(directory, error), end;
+         !error && it != end; it.increment(error))
+        count += it->is_regular_file();
+    return count;
+}
+
+std::thread StartLinkSwaps(std::filesystem::path directory, std::filesystem::path moved,
+                           std::filesystem::path target, std::chrono::microseconds wait,
+                           const std::atomic<bool>& stop) {
+    return std::thread([directory = std::move(directory), moved = std::move(moved),
+                        target = std::move(target), wait, &stop] {
+        namespace fs = std::filesystem;
+        std::this_thread::sleep_for(wait);
+        while (!stop) {
+            std::error_code error;
+            fs::rename(directory, moved, error);
+            if (error)
+                return; // the walk removed it: nothing left to swap
+            fs::create_directory_symlink(target, directory, error);
+            std::this_thread::yield();
+            fs::remove(directory, error); // the link, never what it leads to
+            fs::rename(moved, directory, error);
+        }
+    });
 }
 
 } // namespace zyltest

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ZYLFileHandler.h"
 #include "support/Scratch.h"
@@ -46,5 +50,20 @@ private:
     std::string mName;
     std::optional<std::string> mOld;
 };
+
+// A sentinel beside a tree that is deleted: a directory of files and a subdirectory of
+// files that no delete of the tree may touch.
+constexpr int kSentinelFiles = 20;
+void MakeSentinel(const std::filesystem::path& sentinel);
+
+// The regular files under a directory, at any depth; links are not followed.
+int FilesIn(const std::filesystem::path& directory);
+
+// The attacker of a walk that deletes a tree: from wait on, moves directory to moved, puts a
+// link to target in its place, then puts the directory back, again and again until stop is
+// set or the directory is gone (the walk removed it). The caller joins the thread.
+std::thread StartLinkSwaps(std::filesystem::path directory, std::filesystem::path moved,
+                           std::filesystem::path target, std::chrono::microseconds wait,
+                           const std::atomic<bool>& stop);
 
 } // namespace zyltest

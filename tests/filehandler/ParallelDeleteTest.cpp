@@ -47,26 +47,6 @@ int MakeTree(const fs::path& top, int directories, int filesEach) {
     return directories * (filesEach + 1);
 }
 
-// A directory of files and a subdirectory of files that no delete beside it may touch.
-constexpr int kSentinelFiles = 20;
-
-void MakeSentinel(const fs::path& sentinel) {
-    fs::create_directories(sentinel / "sub");
-    for (int i = 0; i < kSentinelFiles / 2; ++i) {
-        Write(sentinel / ("s" + std::to_string(i)));
-        Write(sentinel / "sub" / ("s" + std::to_string(i)));
-    }
-}
-
-int FilesIn(const fs::path& directory) {
-    int count = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error))
-        count += it->is_regular_file();
-    return count;
-}
-
 // Whether the base handler may use threads here: a machine of more than one processor whose
 // environment does not turn them off.
 bool ThreadsExpected() {
@@ -178,19 +158,8 @@ TEST_F(ParallelDeleteTest, ADirectorySwappedForALinkNeverLeadsAThreadOutside) {
         MakeSentinel(sub); // the same shape as the sentinel, so that a stray walk fits it
         std::atomic<bool> stop{false};
         int wait = static_cast<int>(random() % 3000);
-        std::thread attacker([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            while (!stop) {
-                std::error_code error;
-                fs::rename(sub, moved, error);
-                if (error)
-                    return; // the walk removed it: nothing left to swap
-                fs::create_directory_symlink(sentinel, sub, error);
-                std::this_thread::yield();
-                fs::remove(sub, error); // the link, never what it leads to
-                fs::rename(moved, sub, error);
-            }
-        });
+        std::thread attacker =
+            StartLinkSwaps(sub, moved, sentinel, std::chrono::microseconds(wait), stop);
         ZYLFileHandler handler;
         handler.DeleteDirectory(K(tree));
         stop = true;

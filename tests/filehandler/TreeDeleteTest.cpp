@@ -24,6 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
+using zyltest::FilesIn;
+using zyltest::kSentinelFiles;
+using zyltest::MakeSentinel;
+using zyltest::StartLinkSwaps;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -91,27 +95,6 @@ void MakeChain(const fs::path& top, int depth, const std::string& name) {
     fs::current_path(old);
 }
 
-// A sentinel beside every tree: a directory of files that no delete of the tree may touch.
-constexpr int kSentinelFiles = 20;
-
-void MakeSentinel(const fs::path& sentinel) {
-    fs::create_directories(sentinel / "sub");
-    for (int i = 0; i < kSentinelFiles / 2; ++i) {
-        Write(sentinel / ("s" + std::to_string(i)));
-        Write(sentinel / "sub" / ("s" + std::to_string(i)));
-    }
-}
-
-int SentinelFiles(const fs::path& sentinel) {
-    int count = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(sentinel, error), end; !error && it != end;
-         it.increment(error))
-        if (it->is_regular_file())
-            ++count;
-    return count;
-}
-
 enum class Runner { Plain, LowFileLimit, SmallStack };
 
 struct TreeCase {
@@ -167,7 +150,7 @@ protected:
         }
         EXPECT_TRUE(task.removed);
         EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
-        EXPECT_EQ(SentinelFiles(sentinel), kSentinelFiles);
+        EXPECT_EQ(FilesIn(sentinel), kSentinelFiles);
         if (handles >= 0)
             EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
         else
@@ -372,26 +355,15 @@ TEST_F(TreeDeleteTest, ADirectorySwappedForALinkMidWalkNeverLeadsOutside) {
         MakeMirror(sub);
         std::atomic<bool> stop{false};
         int wait = static_cast<int>(random() % 100);
-        std::thread attacker([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            while (!stop) {
-                std::error_code error;
-                fs::rename(sub, moved, error);
-                if (error)
-                    return; // the walk removed it: nothing left to swap
-                fs::create_directory_symlink(sentinel, sub, error);
-                std::this_thread::yield();
-                fs::remove(sub, error); // the link, never what it leads to
-                fs::rename(moved, sub, error);
-            }
-        });
+        std::thread attacker =
+            StartLinkSwaps(sub, moved, sentinel, std::chrono::microseconds(wait), stop);
         ZYLFileHandler plain;
         PassingHandler passing;
         ZYLFileHandler& handler = rounds % 2 ? static_cast<ZYLFileHandler&>(passing) : plain;
         handler.DeleteDirectory(KString(tree.generic_wstring().c_str()));
         stop = true;
         attacker.join();
-        ASSERT_EQ(SentinelFiles(sentinel), kMirrorFiles) << "round " << rounds;
+        ASSERT_EQ(FilesIn(sentinel), kMirrorFiles) << "round " << rounds;
         std::error_code error;
         fs::remove(sub, error); // a link left by the attacker goes as a link
         fs::remove_all(tree, error);

@@ -14,21 +14,27 @@
 #include "ZYLObjects.h"
 
 // Outside an unnamed namespace: closed to one file, the hierarchy would have no class that
-// implements these functions, and the compiler may draw conclusions about the calls from it.
+// implements these functions, and the compiler may draw conclusions about the calls from it
+// (g++ warns of uninitialised values that are not there).
 namespace hostview {
 
 using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
 
+// Each destructor is a real virtual destructor, so that it takes the slots that this
+// compiler's ABI gives one: two under the Itanium ABI that g++, clang and mingw-w64 follow
+// (the complete-object destructor, then the deleting destructor that a delete-expression
+// calls), one under Microsoft's (the deleting destructor). A host built to the same ABI as
+// the module counts them the same way, and Delete follows them.
 class IDelete {
 public:
-    virtual ~IDelete();
+    virtual ~IDelete() = default;
     virtual void Delete() = 0;
 };
 
 class IClone {
 public:
-    virtual ~IClone();
+    virtual ~IClone() = default;
     virtual IClone* Clone() = 0;
 };
 

@@ -1,14 +1,15 @@
 // The operation tables as a host binary calls them. A host is compiled against its own
 // declaration of the interfaces, not against ours: nothing but the position of each slot
-// joins the two. The declarations below are that host's, written from the slot order alone;
-// each row calls one slot through them on a real handler or stream from the module and
-// checks that the operation of that name ran.
+// joins the two. That host's declarations, written from the slot order alone, are the ones
+// the msvc-ABI host test calls through (hostabi/HostViews.h); each row calls one slot
+// through them on a real handler or stream from the module and checks that the operation of
+// that name ran.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "ZYLFileHandler.h"
+#include "hostabi/HostViews.h"
 #include "support/Scratch.h"
 
 // The host's view is a type that the module's objects never had, which is the whole point;
@@ -19,84 +20,9 @@
 #define THROUGH_HOST_VIEW
 #endif
 
-// Outside the unnamed namespace: with the hierarchy closed to this file the compiler sees
-// that no class implements these functions and its analysis of the calls goes astray (g++
-// warns of uninitialised values that are not there).
-namespace zyltest::host {
-
-using ZYL::Objects::KString;
-using ZYL::Objects::ListOfStrings;
-
-// The host's declarations. Argument and result types are the object model's (strings and
-// lists are not what is under test); only the order of the virtual functions matters.
-//
-// Each destructor is a real virtual destructor, so that it takes the slots that this
-// compiler's ABI gives one: two under the Itanium ABI that g++, clang and mingw-w64 follow
-// (the complete-object destructor, then the deleting destructor that a delete-expression
-// calls), one under Microsoft's (the deleting destructor). A host built to the same ABI as
-// the module counts them the same way, and Delete follows them.
-class IDelete {
-public:
-    virtual ~IDelete() = default;
-    virtual void Delete() = 0;
-};
-
-class IClone {
-public:
-    virtual ~IClone() = default;
-    virtual IClone* Clone() = 0;
-};
-
-class IBinaryIOHandler : public IDelete {
-public:
-    virtual int ReadBytes(void* buffer, int count) = 0;
-    virtual int WriteBytes(const void* data, int count) = 0;
-    virtual int Seek(int offset) = 0;
-    virtual void Close() = 0;
-    virtual std::uint32_t Size() = 0;
-};
-
-class IFileHandler : public IDelete, public IClone {
-public:
-    virtual KString* FindFile(const KString* name, int flags) = 0;
-    virtual KString* ExeDirectory() = 0;
-    virtual KString* TempDirectory() = 0;
-    virtual void ClearTempDirectory() = 0;
-    virtual KString* CurrentDirectory() = 0;
-    virtual bool IsDirectory(KString* path) = 0;
-    virtual bool MakeDirectory(KString* path) = 0;
-    virtual KString FragmentLibraryPath() = 0;
-    virtual void FragmentLibraryPath(const KString& path) = 0;
-    virtual const KString& ShaderPath(int index) const = 0;
-    virtual void AddShaderPath(const KString& path) = 0;
-    virtual void RemoveShaderPath(int index) = 0;
-    virtual int ShaderPathCount() = 0;
-    virtual const KString& ShaderIncludePath(int index) const = 0;
-    virtual void AddShaderIncludePath(const KString& path) = 0;
-    virtual void RemoveShaderIncludePath(int index) = 0;
-    virtual int ShaderIncludePathCount() = 0;
-    virtual const KString& ImagePath(int index) const = 0;
-    virtual void AddImagePath(const KString& path) = 0;
-    virtual void RemoveImagePath(int index) = 0;
-    virtual int ImagePathCount() = 0;
-    virtual bool DeleteDirectory(const KString& path) = 0;
-    virtual bool DelFile(const KString& path) = 0;
-    virtual bool TempFileName(KString& name) = 0;
-    virtual IBinaryIOHandler* NewBinaryIOHandler(KString& path, bool keep) = 0;
-    virtual bool DoFileCopy(const KString& source, const KString& target) = 0;
-    virtual void FindFiles(const KString& directory, ListOfStrings& names, bool directories) = 0;
-    virtual KString* GetActivatedTempDir() = 0;
-    virtual void RegisterTempFile(const KString& path) = 0;
-    virtual void UnregisterTempFile(const KString& path) = 0;
-    virtual void Clear() = 0;
-    virtual int CurObjectCount() const = 0;
-};
-
-} // namespace zyltest::host
-
 namespace {
 
-namespace host = zyltest::host;
+namespace host = hostview;
 using ZYL::Objects::HeapOperators;
 using ZYL::Objects::KString;
 

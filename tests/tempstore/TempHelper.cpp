@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/SelfStart.h"
 #include "tempstore/StressChild.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
@@ -220,15 +221,7 @@ int RunTempHelper(int argc, char** argv) {
 }
 
 bool StartHelper(zyl::platform::ChildProcess& child, std::vector<std::wstring> arguments) {
-    zyl::platform::WideText program;
-    if (!zyl::platform::ExecutablePath(program))
-        return false;
-    std::wstring flag(kTempHelperFlag, kTempHelperFlag + sizeof kTempHelperFlag - 1);
-    arguments.insert(arguments.begin(), flag);
-    std::vector<const wchar_t*> texts;
-    for (const std::wstring& argument : arguments)
-        texts.push_back(argument.c_str());
-    return child.Start(program.Text(), texts.data(), static_cast<int>(texts.size()));
+    return StartSelf(child, kTempHelperFlag, std::move(arguments));
 }
 
 } // namespace zyltest
