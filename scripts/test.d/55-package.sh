@@ -138,6 +138,7 @@ compatible with requested version "8.2"|$linux_prefix/lib/cmake/ZYL|8.2|
 compatible with requested version "8.0"|$linux_prefix/lib/cmake/ZYL|8.0|
 compatible with requested version "8.1.500"|$linux_prefix/lib/cmake/ZYL|8.1.500|
 compatible with requested version "9.1"|$linux_prefix/lib/cmake/ZYL|9.1|
+its binaries are for x86_64, but this project builds for aarch64|$linux_prefix/lib/cmake/ZYL|8.1|-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
 this is the package for Linux, but this project builds for Windows-GNU|$linux_prefix/lib/cmake/ZYL|8.1|$mingw_toolchain
 this is the package for Linux, but this project builds for Windows-MSVC|$linux_prefix/lib/cmake/ZYL|8.1|$msvc_toolchain
 its DLLs are the mingw-w64 test build, in g++'s ABI, but this project builds for Windows-MSVC|$mingw_prefix/lib/cmake/ZYL|8.1|$msvc_toolchain
