@@ -14,14 +14,18 @@ namespace {
 // then holds no handler that Sys::FileHandler would give.
 constexpr std::size_t kFixedPlaces = 32;
 
+struct Place {
+    IFileHandler* handler;
+};
+
 struct Registry {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    IFileHandler* fixed[kFixedPlaces] = {};
-    IFileHandler** grown = nullptr; // once the fixed places are not enough
+    Place fixed[kFixedPlaces] = {};
+    Place* grown = nullptr; // once the fixed places are not enough
     std::size_t count = 0;
     std::size_t capacity = kFixedPlaces;
 
-    IFileHandler** Places() noexcept { return grown ? grown : fixed; }
+    Place* Places() noexcept { return grown ? grown : fixed; }
 };
 
 // Constant-initialised: handlers that static constructors build find it ready, and it has
@@ -42,10 +46,10 @@ public:
 
 bool Grow() noexcept {
     std::size_t capacity = gRegistry.capacity * 2;
-    auto* places = static_cast<IFileHandler**>(std::malloc(capacity * sizeof(IFileHandler*)));
+    auto* places = static_cast<Place*>(std::malloc(capacity * sizeof(Place)));
     if (!places)
         return false;
-    std::memcpy(places, gRegistry.Places(), gRegistry.count * sizeof(IFileHandler*));
+    std::memcpy(places, gRegistry.Places(), gRegistry.count * sizeof(Place));
     std::free(gRegistry.grown);
     gRegistry.grown = places;
     gRegistry.capacity = capacity;
@@ -58,15 +62,15 @@ void LiveHandlers::Enter(IFileHandler* handler) noexcept {
     Hold hold;
     if (gRegistry.count == gRegistry.capacity && !Grow())
         return;
-    gRegistry.Places()[gRegistry.count++] = handler;
+    gRegistry.Places()[gRegistry.count++] = Place{handler};
 }
 
 void LiveHandlers::Leave(IFileHandler* handler) noexcept {
     Hold hold;
     // From the newest: handlers mostly go in the reverse order of their making.
-    IFileHandler** places = gRegistry.Places();
+    Place* places = gRegistry.Places();
     for (std::size_t at = gRegistry.count; at-- > 0;) {
-        if (places[at] == handler) {
+        if (places[at].handler == handler) {
             places[at] = places[--gRegistry.count];
             return;
         }
@@ -77,9 +81,9 @@ IFileHandler* LiveHandlers::Find(const ZYL::Objects::IClone* view) noexcept {
     if (!view)
         return nullptr;
     Hold hold;
-    IFileHandler** places = gRegistry.Places();
+    Place* places = gRegistry.Places();
     for (std::size_t at = gRegistry.count; at-- > 0;) {
-        IFileHandler* handler = places[at];
+        IFileHandler* handler = places[at].handler;
         if (static_cast<const ZYL::Objects::IClone*>(handler) == view)
             return handler;
     }
