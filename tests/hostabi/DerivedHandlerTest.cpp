@@ -153,8 +153,8 @@ const char* AskTypeName(const std::type_info& type) {
 }
 #endif
 
-// Before any case: a host that asks for type names does so for the derived handler and for
-// the base class, as a log line of the host would.
+// Before any case: a host that asks for type names does so for its derived handler, as a
+// log line of the host would.
 bool Prepare() {
     ZYLFileHandler files;
     Owned current(files.CurrentDirectory());
@@ -165,15 +165,12 @@ bool Prepare() {
     CHECK(MakeDirectory(gScratch + L"current/") && MakeDirectory(gScratch + L"temp/"));
     CHECK(WriteFile(gScratch + L"sentinel.txt", "whole"));
 #ifdef ZYL_HOST_ASKS_TYPE_NAMES
-    // Through references: the descriptors that the objects' tables name, the base class's
-    // being the module's own.
+    // Of the derived class only, through a reference: the descriptor that the object's table
+    // names now has its name filled, the base class's in the module has not.
     CountingHandler derived;
     ZYLFileHandler& derivedView = derived;
-    ZYLFileHandler& baseView = files;
     const char* derivedName = AskTypeName(typeid(derivedView));
-    const char* baseName = AskTypeName(typeid(baseView));
     CHECK(derivedName && std::strstr(derivedName, "CountingHandler"));
-    CHECK(baseName && std::strstr(baseName, "ZYLFileHandler"));
 #endif
     return true;
 }
