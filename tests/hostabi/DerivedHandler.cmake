@@ -12,6 +12,13 @@ function(zyl_add_derived_handler_test variant)
   target_compile_definitions(${target} PRIVATE ZYL_HOST_VARIANT=${variant})
   if(ZYL_NO_RTTI)
     target_compile_options(${target} PRIVATE -fno-rtti)
+    # UBSan's vptr check reads the dynamic type of each object that sanitized code calls a
+    # member on from the object's type information, and a class built without any fails
+    # every such check: with it on (linux-asan), this host cannot be run, and says so.
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(undefined|vptr)" AND
+       NOT CMAKE_CXX_FLAGS MATCHES "-fno-sanitize=[^ ]*vptr")
+      target_compile_definitions(${target} PRIVATE ZYL_UNDER_VPTR_CHECK)
+    endif()
   endif()
   if(ZYL_ASK_TYPE_NAMES)
     target_compile_definitions(${target} PRIVATE ZYL_HOST_ASKS_TYPE_NAMES)
@@ -20,5 +27,5 @@ function(zyl_add_derived_handler_test variant)
   add_test(NAME derived_handler.${variant} COMMAND ${target}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(derived_handler.${variant} PROPERTIES
-    PASS_REGULAR_EXPRESSION " passed, 0 failed" TIMEOUT 120)
+    PASS_REGULAR_EXPRESSION " passed, 0 failed" SKIP_REGULAR_EXPRESSION "SKIPPED:" TIMEOUT 120)
 endfunction()

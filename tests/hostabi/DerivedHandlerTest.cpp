@@ -295,6 +295,16 @@ const Case kCases[] = {
 
 } // namespace
 
+#ifdef ZYL_UNDER_VPTR_CHECK
+constexpr bool kUnderVptrCheck = true;
+#else
+constexpr bool kUnderVptrCheck = false;
+#endif
+
 int main() {
+    if (kUnderVptrCheck) {
+        std::printf("SKIPPED: UBSan's vptr check cannot check a class without type information\n");
+        return 0;
+    }
     return hostabi::RunCases(kCases);
 }
