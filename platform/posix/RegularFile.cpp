@@ -1,0 +1,28 @@
+#include "RegularFile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+namespace zyl::platform::posix {
+
+bool OpenRegularAt(int directory, const char* path, int flags, ScopedDescriptor& file,
+                   struct stat& entry) noexcept {
+    file.Reset(openat(directory, path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!file.IsValid())
+        return false;
+    int error = 0;
+    if (fstat(file.Get(), &entry) != 0)
+        error = errno;
+    else if (!S_ISREG(entry.st_mode))
+        error = EINVAL;
+    else if (fcntl(file.Get(), F_SETFL, flags & O_APPEND) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    file.Reset();
+    errno = error;
+    return false;
+}
+
+} // namespace zyl::platform::posix
