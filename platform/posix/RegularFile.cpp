@@ -11,15 +11,10 @@ bool OpenRegularAt(int directory, const char* path, int flags, ScopedDescriptor&
     file.Reset(openat(directory, path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!file.IsValid())
         return false;
-    int error = 0;
-    if (fstat(file.Get(), &entry) != 0)
-        error = errno;
-    else if (!S_ISREG(entry.st_mode))
-        error = EINVAL;
-    else if (fcntl(file.Get(), F_SETFL, flags & O_APPEND) != 0)
-        error = errno;
-    if (error == 0)
+    bool stated = fstat(file.Get(), &entry) == 0;
+    if (stated && S_ISREG(entry.st_mode) && fcntl(file.Get(), F_SETFL, flags & O_APPEND) == 0)
         return true;
+    int error = stated && !S_ISREG(entry.st_mode) ? EINVAL : errno;
     file.Reset();
     errno = error;
     return false;
