@@ -49,6 +49,19 @@ bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
     return mHandle >= 0;
 }
 
+RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
+    Utf8Text bytes;
+    if (!path || !*path || !posix::ToSystemPath(path, bytes))
+        return RootProblem::Unreadable;
+    struct stat entry;
+    if (stat(bytes.Text(), &entry) == 0)
+        return S_ISDIR(entry.st_mode) ? RootProblem::Unreadable : RootProblem::NotDirectory;
+    // A file on the way ("file/") is no directory either.
+    if (errno == ENOTDIR)
+        return RootProblem::NotDirectory;
+    return errno == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
+}
+
 RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wchar_t* name,
                                        bool make) noexcept {
     Close();

@@ -39,8 +39,9 @@ bool AppendsSeparatorAfterSeparator() noexcept;
 // false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory that
 // group and others cannot write to; otherwise (/tmp, or a shared $TMPDIR) <root>zyl-<uid>/,
 // made private when missing and used only when it is a real directory of this user's that
-// group and others cannot write to, so that no other user can plant or sweep it. False,
-// with out unchanged, when there is none.
+// group and others cannot write to, so that no other user can plant or sweep it; when it is
+// refused, a private root that no other user can make stands in (OpenFallbackRoot,
+// TempStorage.h). False, with out unchanged, when there is none.
 bool TempRoot(WideText& out) noexcept;
 
 // What making one directory came to.
