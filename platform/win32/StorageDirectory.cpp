@@ -125,7 +125,16 @@ bool TempRoot(WideText& out, PrivateRootChoice& choice) noexcept {
 RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
     if (!path || !*path)
         return RootProblem::Unreadable;
-    DWORD attributes = GetFileAttributesW(path);
+    // The entry itself, without the final separator that would make a file read as missing;
+    // a drive root keeps its own.
+    std::size_t length = std::wcslen(path);
+    while (length > 1 && (path[length - 1] == L'/' || path[length - 1] == L'\\') &&
+           path[length - 2] != L':')
+        --length;
+    WideText entry;
+    if (!entry.Assign(path, length))
+        return RootProblem::Unreadable;
+    DWORD attributes = GetFileAttributesW(entry.Text());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RootProblem::Unreadable
                                                        : RootProblem::NotDirectory;

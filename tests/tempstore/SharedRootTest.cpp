@@ -715,6 +715,66 @@ TEST_F(SharedRootTest, EachCaseAsAnOrdinaryUser) {
     RunCases({"as nobody", true});
 }
 
+// A private root that stands in for a planted one is the same for every process of the
+// user: a later process finds, and sweeps, what a killed earlier one left there.
+TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
+    if (!kPosix)
+        GTEST_SKIP() << "a shared $TMPDIR and a second user are POSIX's here";
+    WriteFile(L"probe-owner");
+    if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
+        GTEST_SKIP() << "the tests do not run as root, so no other user can plant the name";
+    for (const RunAs& user : {RunAs{"this user", false}, RunAs{"as nobody", true}}) {
+        SCOPED_TRACE(user.label);
+        if (user.nobody && NobodyRunner().empty())
+            continue; // said by EachCaseAsAnOrdinaryUser
+        zyl::platform::WideText ownName;
+        ASSERT_TRUE(zyl::platform::PrivateRootName(ownName));
+        std::wstring own = user.nobody ? L"zyl-65534" : ownName.Text();
+        fs::path base = FsPath(At(user.nobody ? L"nobody" : L"self"));
+        fs::path T = base / "root";
+        fs::create_directories(T);
+        fs::create_directories(base / "home");
+        SetMode(base / "home", kOwn);
+        std::ofstream(T / own) << "planted";
+        if (user.nobody) {
+            ASSERT_TRUE(Shell("chown -R " + std::string(kNobody) + " " + Quoted(base)));
+        }
+        ASSERT_TRUE(GiveTo(T / own, user.nobody ? "0" : kNobody));
+        SetMode(T, kShared);
+        std::vector<std::wstring> environment = {L"HOME=" + (base / "home").wstring(),
+                                                 L"XDG_RUNTIME_DIR=", L"TMPDIR=" + T.wstring()};
+
+        // The first process: its directory is in the root that stands in; it is killed.
+        ChildProcess holder;
+        fs::path ready = base / "ready";
+        std::vector<std::wstring> arguments = environment;
+        arguments.insert(arguments.end(), {L"holder", L"", ready.wstring()});
+        ASSERT_TRUE(StartAs(holder, user.nobody, arguments));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(ready)) << "the first process never got ready";
+        std::string line;
+        std::ifstream lines(ready);
+        std::getline(lines, line);
+        fs::path first = FsPath(WideOf(line)).parent_path();
+        EXPECT_EQ(first.parent_path(), base / "home" / ".cache" / "zyl-tmp" / "zyl");
+        ASSERT_TRUE(holder.Kill());
+        Backdate(first);
+
+        // The second process of the same user: its directory lies beside the first's, and its
+        // sweep takes the first's.
+        StorageReport seen;
+        ASSERT_TRUE(RunStorage(user.nobody, "tmpdir", T.wstring(), base / "report", environment,
+                               seen));
+        EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), first.parent_path())
+            << Show(seen.activated);
+        EXPECT_FALSE(fs::exists(first)) << "the first process's directory was not swept";
+        EXPECT_EQ(ReadText(T / own), "planted");
+        EXPECT_EQ(std::distance(fs::directory_iterator(T), fs::directory_iterator()), 1);
+    }
+}
+
 // The targets of the descriptors that a started program holds (Linux).
 std::vector<std::string> DescriptorsOf(const fs::path& report) {
     std::vector<std::string> targets;
