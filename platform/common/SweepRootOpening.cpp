@@ -15,8 +15,7 @@ bool OpenPrivateRoot(const StorageDirectory& shared, const wchar_t* sharedText, 
         return false;
     choice.problem = own.OpenRoot(shared, name.Text(), make);
     // A missing root that was not to be made is no refusal: there is nothing in it yet.
-    if (choice.problem == RootProblem::None ||
-        (choice.problem == RootProblem::Missing && !make))
+    if (choice.problem == RootProblem::None || (choice.problem == RootProblem::Missing && !make))
         return choice.problem == RootProblem::None;
     // Refused: whoever took the name keeps it, and the user's storage goes elsewhere.
     choice.refusedProblem = choice.problem;

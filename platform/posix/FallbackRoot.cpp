@@ -33,8 +33,8 @@ bool EnvironmentDirectory(const char* variable, WideText& out) {
 // in it.
 bool IsUsersAlone(int directory) {
     struct stat entry;
-    return fstat(directory, &entry) == 0 && S_ISDIR(entry.st_mode) &&
-           entry.st_uid == geteuid() && (entry.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return fstat(directory, &entry) == 0 && S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() &&
+           (entry.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // What keeps a directory that would not open from use.

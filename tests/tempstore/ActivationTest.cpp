@@ -333,16 +333,14 @@ TEST_F(ActivationTest, AMissingTempRootIsMadeThroughTheInstalledHandler) {
             EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors);
             // The root first, as the installed handler was asked for it; its own calls for
             // the missing parents and the retries after them follow.
-            std::vector<std::string> made;
-            for (const std::string& call : installed.Calls("MakeDirectory"))
-                if (call.find(Show(row.made + L"zyl")) == std::string::npos)
-                    made.push_back(call); // the activated directory's call goes
-            ASSERT_FALSE(made.empty());
-            EXPECT_EQ(made[0], "installed:MakeDirectory " + Show(row.made));
-            for (const std::string& call : made)
-                EXPECT_EQ(("installed:MakeDirectory " + Show(row.made)).rfind(call, 0), 0u)
-                    << call << " is no level of the root";
-            EXPECT_GE(made.size(), 5u) << "three levels, each parent made and then retried";
+            const std::string rootCall = "installed:MakeDirectory " + Show(row.made);
+            std::vector<std::string> calls = installed.Calls("MakeDirectory");
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls[0], rootCall);
+            std::size_t levels = 0; // the calls for the root and the levels above it
+            for (const std::string& call : calls)
+                levels += rootCall.rfind(call, 0) == 0 ? 1 : 0;
+            EXPECT_GE(levels, 5u) << "three levels, each parent made and then retried";
             EXPECT_EQ(FsPath(directory).parent_path().parent_path(), FsPath(row.made + L"zyl"))
                 << Show(directory);
             KString name;

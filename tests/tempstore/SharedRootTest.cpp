@@ -339,32 +339,31 @@ std::vector<Case> Cases() {
     // elsewhere stands in, and the sweep sweeps there. Nothing is made under the name.
     const std::wstring homeSweepRoot = L"HOME/.cache/zyl-tmp/zyl";
     for (const char* kind : {"tmpdir", "app"}) {
-        cases.push_back({"a private root planted by another user (a directory of theirs, 0700)",
-                         kind,
-                         true,
-                         true,
-                         [](const fs::path& T, const fs::path&, const std::wstring& name) {
-                             PlantOld(T / name / "zyl" / "old");
-                             SetMode(T / name, kOwn);
-                             SetMode(T / name / "zyl", kOwn);
-                             SetMode(T, kShared);
-                             // An earlier process's abandoned directory in the root that
-                             // stands in: found and swept there.
-                             fs::path cache = T.parent_path() / "home" / ".cache";
-                             PlantOld(cache / "zyl-tmp" / "zyl" / "old");
-                             for (const fs::path& level :
-                                  {cache, cache / "zyl-tmp", cache / "zyl-tmp" / "zyl"})
-                                 SetMode(level, kOwn);
-                             return std::vector<fs::path>{T / name, T / name / "zyl",
-                                                          T / name / "zyl" / "old",
-                                                          T / name / "zyl" / "old" / "kept.txt"};
-                         },
-                         homeSweepRoot,
-                         L"OWN",
-                         L"another user",
-                         {homeSweepRoot + L"/old"},
-                         false,
-                         L"HOME/.cache/zyl-tmp/"});
+        cases.push_back(
+            {"a private root planted by another user (a directory of theirs, 0700)",
+             kind,
+             true,
+             true,
+             [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                 PlantOld(T / name / "zyl" / "old");
+                 SetMode(T / name, kOwn);
+                 SetMode(T / name / "zyl", kOwn);
+                 SetMode(T, kShared);
+                 // An earlier process's abandoned directory in the root that
+                 // stands in: found and swept there.
+                 fs::path cache = T.parent_path() / "home" / ".cache";
+                 PlantOld(cache / "zyl-tmp" / "zyl" / "old");
+                 for (const fs::path& level : {cache, cache / "zyl-tmp", cache / "zyl-tmp" / "zyl"})
+                     SetMode(level, kOwn);
+                 return std::vector<fs::path>{T / name, T / name / "zyl", T / name / "zyl" / "old",
+                                              T / name / "zyl" / "old" / "kept.txt"};
+             },
+             homeSweepRoot,
+             L"OWN",
+             L"another user",
+             {homeSweepRoot + L"/old"},
+             false,
+             L"HOME/.cache/zyl-tmp/"});
     }
     struct Plant {
         const char* label;
@@ -385,22 +384,22 @@ std::vector<Case> Cases() {
          }},
     };
     for (const Plant& plant : plants) {
-        cases.push_back({plant.label,
-                         "tmpdir",
-                         true,
-                         true,
-                         [make = plant.make](const fs::path& T, const fs::path& S,
-                                             const std::wstring& name) {
-                             make(T / name, S);
-                             SetMode(T, kShared);
-                             return std::vector<fs::path>{T / name};
-                         },
-                         homeSweepRoot,
-                         L"OWN",
-                         WideOf(plant.problem),
-                         {},
-                         false,
-                         L"HOME/.cache/zyl-tmp/"});
+        cases.push_back(
+            {plant.label,
+             "tmpdir",
+             true,
+             true,
+             [make = plant.make](const fs::path& T, const fs::path& S, const std::wstring& name) {
+                 make(T / name, S);
+                 SetMode(T, kShared);
+                 return std::vector<fs::path>{T / name};
+             },
+             homeSweepRoot,
+             L"OWN",
+             WideOf(plant.problem),
+             {},
+             false,
+             L"HOME/.cache/zyl-tmp/"});
     }
     cases.push_back({"the user's own private root of mode 0775: the runtime directory stands in",
                      "tmpdir",
@@ -537,8 +536,8 @@ fs::path Resolved(const std::wstring& text, const fs::path& T, const std::wstrin
     for (const wchar_t* place : {L"HOME/", L"RUNTIME/"}) {
         std::wstring prefix = place;
         if (text.rfind(prefix, 0) == 0)
-            return (T.parent_path() / (prefix == L"HOME/" ? "home" : "runtime")).wstring() +
-                   L"/" + text.substr(prefix.size());
+            return (T.parent_path() / (prefix == L"HOME/" ? "home" : "runtime")).wstring() + L"/" +
+                   text.substr(prefix.size());
     }
     return T / Replaced(text, own);
 }
@@ -684,8 +683,7 @@ protected:
                 for (const auto& [name, description] : after)
                     EXPECT_TRUE(name == "." || kept.count(name)) << "made in the root: " << name;
                 if (!seen.activated.empty())
-                    ExpectOwnStorage(seen, base,
-                                     user.nobody ? 65534 : ThisUser(),
+                    ExpectOwnStorage(seen, base, user.nobody ? 65534 : ThisUser(),
                                      user.nobody ? 0 : 65534);
             }
         }
@@ -765,8 +763,8 @@ TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
         // The second process of the same user: its directory lies beside the first's, and its
         // sweep takes the first's.
         StorageReport seen;
-        ASSERT_TRUE(RunStorage(user.nobody, "tmpdir", T.wstring(), base / "report", environment,
-                               seen));
+        ASSERT_TRUE(
+            RunStorage(user.nobody, "tmpdir", T.wstring(), base / "report", environment, seen));
         EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), first.parent_path())
             << Show(seen.activated);
         EXPECT_FALSE(fs::exists(first)) << "the first process's directory was not swept";

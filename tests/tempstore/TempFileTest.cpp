@@ -61,12 +61,12 @@ private:
 class OverridingHandler : public ZYL::Devices::ZYLFileHandler {
 public:
     enum class Gives {
-        Another,               // a directory of its own, the base never asked
-        AnotherAfterTheBase,   // the base is asked (and activates), another is given
-        TheBases,              // the base's own answer
-        TheBasesWithoutSlash,  // the base's directory, spelt without its final "/"
-        Null,                  // nothing
-        AMissingDirectory,     // a directory that does not exist
+        Another,              // a directory of its own, the base never asked
+        AnotherAfterTheBase,  // the base is asked (and activates), another is given
+        TheBases,             // the base's own answer
+        TheBasesWithoutSlash, // the base's directory, spelt without its final "/"
+        Null,                 // nothing
+        AMissingDirectory,    // a directory that does not exist
     };
     OverridingHandler(Gives gives, std::wstring another)
         : mGives(gives), mAnother(std::move(another)) {}

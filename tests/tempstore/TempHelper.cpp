@@ -119,7 +119,9 @@ void WriteWhole(const std::wstring& file, const std::string& text) {
 // "UID MODE PATH" a line, read while the directory stands (POSIX; nothing on Windows).
 std::string Levels(const std::wstring& directory) {
     std::ostringstream out;
-#ifndef _WIN32
+#ifdef _WIN32
+    (void)directory;
+#else
     if (directory.empty())
         return "";
     for (fs::path level = FsPath(directory).parent_path(); level != level.parent_path();

@@ -142,7 +142,8 @@ int RunSweep(Context& context, const Invocation& invocation) {
     handler->ClearTempDirectory();
     progress.Stop();
     if (ZYL::Objects::ObjModel::ErrorCount() != errors && sweepRoot.standsIn)
-        std::fprintf(stderr, "zylhost: sweep: %s\n", Narrow(ZYL::Objects::ObjModel::LastError()).c_str());
+        std::fprintf(stderr, "zylhost: sweep: %s\n",
+                     Narrow(ZYL::Objects::ObjModel::LastError()).c_str());
     else if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
         if (sweepRoot.problem != RootProblem::None)
             return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
