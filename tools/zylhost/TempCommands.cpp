@@ -60,16 +60,31 @@ struct SweepRoot {
     StorageDirectory opened; // closed when there is none to use
     std::wstring refused;    // the root that was refused, when one was
     RootProblem problem = RootProblem::None;
+    // The user's own directory in a shared temp root was refused and a private root
+    // elsewhere stands in: the handler's message says so, and the sweep goes on there.
+    bool standsIn = false;
     std::vector<std::wstring> before; // its directories before the sweep
 
-    void Open(const KString& tempRoot) {
+    void Open(const KString& given) {
+        // As the handler takes it: a root without its final separator names the directory.
+        std::wstring tempRoot = given.ToChars();
+        if (tempRoot.back() != L'/' && tempRoot.back() != L'\\')
+            tempRoot += L'/';
         zyl::platform::SweepRootOpening how;
-        bool usable = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), false, opened, how);
-        path = tempRoot.ToChars();
-        if (how.privateRoot.Length())
-            path += how.privateRoot.Text();
-        if (how.refusedSweepRoot || usable)
-            path += std::wstring(how.privateRoot.Length() ? L"/" : L"") + L"zyl";
+        bool usable = zyl::platform::OpenSweepRoot(tempRoot.c_str(), false, opened, how);
+        standsIn = how.privateRoot.refusedProblem != RootProblem::None &&
+                   (usable || how.problem == RootProblem::Missing);
+        using zyl::platform::RootStage;
+        bool privateRefused =
+            how.stoppedAt == RootStage::PrivateRoot && how.problem != RootProblem::Missing;
+        if (how.stoppedAt == RootStage::TempRoot)
+            path = tempRoot;
+        else if (privateRefused && !how.base.Length())
+            path = how.privateRoot.refused.Text();
+        else if (privateRefused)
+            path = std::wstring(how.base.Text(), how.base.Length() - 1);
+        else
+            path = std::wstring(how.base.Text()) + L"zyl";
         if (!usable) {
             // A missing root is no refusal: there is nothing to sweep.
             if (how.problem != RootProblem::None && how.problem != RootProblem::Missing) {
@@ -115,6 +130,9 @@ int RunSweep(Context& context, const Invocation& invocation) {
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
+    // A message while the handler gives a root tells which private root stands in for a
+    // refused one: the sweep tells it again, and that is no failure.
+    int rootErrors = ZYL::Objects::ObjModel::ErrorCount();
     OwnedString root(handler->TempDirectory());
     if (!root || root->IsEmpty()) {
         std::fprintf(stderr, "zylhost: sweep: the handler gives no temp root\n");
@@ -122,13 +140,15 @@ int RunSweep(Context& context, const Invocation& invocation) {
     }
     SweepRoot sweepRoot;
     sweepRoot.Open(*root);
+    sweepRoot.standsIn = sweepRoot.standsIn || ZYL::Objects::ObjModel::ErrorCount() != rootErrors;
     Progress progress;
     progress.Start(invocation, DescribeSweep, &sweepRoot);
     // The handler answers nothing; a root that it refuses shows as its error message.
     int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
     progress.Stop();
-    if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
+    if (ZYL::Objects::ObjModel::ErrorCount() != errors &&
+        (!sweepRoot.standsIn || sweepRoot.problem != RootProblem::None)) {
         if (sweepRoot.problem != RootProblem::None)
             return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
         return FailedWith("sweep", sweepRoot.path, Narrow(ZYL::Objects::ObjModel::LastError()));
