@@ -64,8 +64,11 @@ bool DeleteTree(const wchar_t* path) noexcept {
         return false;
     int directory =
         openat(root.Parent(), root.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (directory < 0)
+    if (directory < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return root.RemoveIfEmptyDirectory(); // may not be listed: goes when empty
         return (errno == ENOTDIR || errno == ELOOP) && root.RemoveIfLinkToDirectory();
+    }
     if (posix::DeletePool::Threads() <= 1)
         return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory);
     posix::DeletePool pool; // its threads, if any start, end with it
