@@ -21,17 +21,47 @@ bool IsSeparator(wchar_t unit) {
     return unit == L'/' || unit == L'\\';
 }
 
-// Makes path the prefix followed by the name. The path keeps its room from one entry to the
-// next, so that a walk allocates once for all its entries. False when memory runs out.
-bool SetEntryPath(KString& path, const KString& prefix, std::uint64_t prefixLength,
-                  const wchar_t* name) {
-    if (path.Failed() || path.GetLen() < prefixLength)
-        path = prefix;
-    else
-        path.Buffer()[prefixLength] = 0;
-    path += name;
-    return !path.Failed();
-}
+// The most units that one name in a directory holds, on every file system the module meets.
+constexpr std::size_t kNameUnits = 255;
+
+// The path of the walk's current entry: the directory's path and a separator, then the
+// entry's name. It is made once per directory with room for the longest name, so that
+// every entry's path is written into the same units: a level of a deep walk holds one
+// string of its own length, and no entry allocates.
+class EntryPath {
+public:
+    explicit EntryPath(const KString& directory) : mDirectory(directory) {
+        wchar_t room[kNameUnits + 2];
+        for (wchar_t& unit : room)
+            unit = L'.';
+        room[kNameUnits + 1] = 0;
+        bool separated = IsSeparator(directory[directory.GetLen() - 1]);
+        room[0] = L'/';
+        mPrefixLength = directory.GetLen() + (separated ? 0 : 1);
+        mPath = directory + (separated ? room + 1 : room);
+    }
+
+    const KString& Path() const { return mPath; }
+
+    // Makes the path the entry's; false when memory runs out (a name longer than any file
+    // system holds, a string that could not be made).
+    bool Set(const wchar_t* name) {
+        if (mPath.Failed() || mPath.GetLen() < mPrefixLength) {
+            KString fresh = mDirectory + (IsSeparator(mDirectory[mDirectory.GetLen() - 1]) ? L"" : L"/");
+            mPath.Swap(fresh);
+            if (mPath.Failed())
+                return false;
+        }
+        mPath.Buffer()[mPrefixLength] = 0;
+        mPath += name;
+        return !mPath.Failed();
+    }
+
+private:
+    const KString& mDirectory;
+    std::uint64_t mPrefixLength = 0;
+    KString mPath;
+};
 
 // The walk under way for a derived handler: the directory it works in and the full path of
 // the entry it handed to the handler's DelFile or DeleteDirectory, or (for the sweep) the
@@ -167,22 +197,18 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
     // the full path, in the listing's order: DeleteDirectory for a directory and for a link
     // to one (which the base operation removes as a link), DelFile for anything else. Each
     // directory level is one call deeper; DeeperCall keeps that within the stack.
-    KString prefix = IsSeparator(path[path.GetLen() - 1]) ? path : path + L"/";
-    KString entryPath = prefix;
-    if (prefix.Failed())
-        return false;
-    std::uint64_t prefixLength = prefix.GetLen();
+    EntryPath entry(path);
     {
-        WalkMark walking(directory, nullptr, entryPath);
+        WalkMark walking(directory, nullptr, entry.Path());
         while (directory->Next()) {
-            if (!SetEntryPath(entryPath, prefix, prefixLength, directory->Name()))
+            if (!entry.Set(directory->Name()))
                 continue; // no memory for this one; the final removal reports what stays
             // Results are not examined: the walk goes on, and the final removal tells
             // whether everything went.
             if (directory->Kind() == platform::WalkEntryKind::File)
-                DelFile(entryPath);
+                DelFile(entry.Path());
             else
-                DeeperCall(*this, entryPath).Run();
+                DeeperCall(*this, entry.Path()).Run();
         }
     }
     return directory->Finish();
