@@ -504,7 +504,8 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
             EXPECT_EQ(checking.strangers, 0);
             EXPECT_FALSE(checking.overlapped) << "the handler was called by one thread at a time";
             // The stack that the walk needs is past what the thread has: it went on elsewhere.
-            if (row.smallStack || row.frameBytes) {
+            // (Windows' chain of 300 plain levels is too shallow to need that.)
+            if (row.frameBytes || (row.smallStack && !kWindows)) {
                 EXPECT_GT(checking.threads.size(), 1u);
             }
         }
