@@ -1,7 +1,6 @@
 // DeleteDirectory and DelFile: the platform's delete walk, as the handler drives it.
-#include <typeinfo>
-
 #include "DeleteThroughWalk.h"
+#include "ExactClass.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/StackRoom.h"
@@ -130,10 +129,6 @@ private:
 
 } // namespace
 
-bool IsExactlyBaseHandler(const ZYLFileHandler& handler) {
-    return typeid(handler) == typeid(ZYLFileHandler);
-}
-
 bool DeleteOpenedDirectory(ZYLFileHandler& handler, const KString& path,
                            platform::DeleteWalk& opened) {
     WalkMark walking(nullptr, &opened, path);
@@ -172,7 +167,7 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
                 return false;
             }
         }
-    } else if (IsExactlyBaseHandler(*this)) {
+    } else if (IsExactlyZYLFileHandler(*this)) {
         // This object is exactly the base class, so no DelFile or DeleteDirectory of a
         // derived class waits to see the entries: the platform deletes the whole tree by
         // itself, without a call back per entry, with no recursion and a bounded number of

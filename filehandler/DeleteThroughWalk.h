@@ -11,10 +11,6 @@ class DeleteWalk;
 
 namespace ZYL::Devices {
 
-// True when the handler is exactly the base class: no DelFile, DeleteDirectory or FindFiles
-// of a derived class waits to see the entries, and the platform's own walks may act alone.
-bool IsExactlyBaseHandler(const ZYLFileHandler& handler);
-
 // Calls the handler's DeleteDirectory (a virtual call) with path. The base operation,
 // reached for that very path (by a derived class that passes it on), deletes the directory
 // that opened holds, opened as a tree's root, and never acts by the path: a second call for

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "DeleteThroughWalk.h"
+#include "ExactClass.h"
 #include "HandlerSweep.h"
 #include "InstalledHandler.h"
 #include "StorageRoots.h"
@@ -169,7 +169,7 @@ void ZYLFileHandler::ClearTempDirectory() {
     delete root;
     if (!usable)
         return;
-    if (!IsExactlyBaseHandler(*this)) {
+    if (!IsExactlyZYLFileHandler(*this)) {
         // A derived class's FindFiles and DeleteDirectory see the sweep, within the root.
         KString sweepRoot = base + L"zyl";
         if (!sweepRoot.Failed())
