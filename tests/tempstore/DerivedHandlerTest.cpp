@@ -234,9 +234,12 @@ TEST_F(DerivedHandlerTest, EachCaseGivesTheCallsThatTheReferenceNames) {
              };
              handler.ClearTempDirectory();
              // The directory that was claimed is the one that went, wherever it lay by then;
-             // the one under its name since stays whole.
+             // the one under its name since stays whole. (Wine lists a directory renamed
+             // while it is open no more through its handle: there it stays whole too.)
              EXPECT_EQ(t.Read(t.SweepRoot() / L"victim" / L"x.txt"), "another's");
-             EXPECT_FALSE(fs::exists(moved / L"x.txt"));
+             if (!RunningUnderWine()) {
+                 EXPECT_FALSE(fs::exists(moved / L"x.txt"));
+             }
          }},
         {"a claimed directory swapped for a link to a sentinel before the path is passed on",
          NeedsLinks,
@@ -266,10 +269,13 @@ TEST_F(DerivedHandlerTest, EachCaseGivesTheCallsThatTheReferenceNames) {
             std::printf("%s: not shown here: %s\n", row.label, why);
             continue;
         }
-        RecordingHandler handler;
-        Sys::InstallFileHandler(&handler);
-        row.run(*this, handler);
-        Sys::InstallFileHandler(nullptr);
+        {
+            // Gone, with its activated directory and marker, before the scratch is cleared.
+            RecordingHandler handler;
+            Sys::InstallFileHandler(&handler);
+            row.run(*this, handler);
+            Sys::InstallFileHandler(nullptr);
+        }
         std::error_code error;
         for (const wchar_t* name : {L"tree", L"outside", L"S", L"sentinel", L"moved", L"probe"})
             fs::remove_all(FsPath(At(name)), error);
