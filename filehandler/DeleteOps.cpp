@@ -46,7 +46,8 @@ public:
     // system holds, a string that could not be made).
     bool Set(const wchar_t* name) {
         if (mPath.Failed() || mPath.GetLen() < mPrefixLength) {
-            KString fresh = mDirectory + (IsSeparator(mDirectory[mDirectory.GetLen() - 1]) ? L"" : L"/");
+            KString fresh =
+                mDirectory + (IsSeparator(mDirectory[mDirectory.GetLen() - 1]) ? L"" : L"/");
             mPath.Swap(fresh);
             if (mPath.Failed())
                 return false;

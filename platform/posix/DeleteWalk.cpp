@@ -53,7 +53,7 @@ struct DeleteWalk::State {
     int rootParent = -1;  // for the chain's first walk: the directory that holds it
     State* above = nullptr;
     State* below = nullptr;
-    Chain ownChain;        // the first walk's; the others use it through chain
+    Chain ownChain; // the first walk's; the others use it through chain
     Chain* chain = &ownChain;
     char* name = nullptr; // this one's name in its parent, owned (an entry's)
     posix::ScopedDirectoryStream stream;

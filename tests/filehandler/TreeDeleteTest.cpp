@@ -364,8 +364,8 @@ public:
 
     // How often each level was seen: its directory (the chain's top is level 0), its file.
     std::vector<int> directories, files;
-    int strangers = 0;        // calls for a path that names no entry of the chain
-    bool overlapped = false;  // a call came while another one ran on another thread
+    int strangers = 0;       // calls for a path that names no entry of the chain
+    bool overlapped = false; // a call came while another one ran on another thread
     std::set<std::thread::id> threads;
 
 private:
@@ -390,8 +390,9 @@ private:
         std::size_t below = length - mTop;
         std::size_t level = file ? (below - 2) / 2 : below / 2;
         std::vector<int>& seen = file ? files : directories;
-        bool named = length >= mTop && below % 2 == 0 && level < seen.size() &&
-                     (below == 0 || (text[length - 2] == L'/' && text[length - 1] == (file ? L'f' : L'd')));
+        bool named =
+            length >= mTop && below % 2 == 0 && level < seen.size() &&
+            (below == 0 || (text[length - 2] == L'/' && text[length - 1] == (file ? L'f' : L'd')));
         if (named)
             ++seen[level];
         else

@@ -81,7 +81,7 @@ public:
     }
 
     std::vector<std::wstring> log;
-    std::set<std::wstring> pinned;       // directories (by name) that DeleteDirectory keeps
+    std::set<std::wstring> pinned;        // directories (by name) that DeleteDirectory keeps
     std::vector<std::wstring> addedNames; // listed in every listing of directories
     std::wstring markerListedIn;          // a directory (by name) whose files list "wip"
     std::function<void(const std::wstring& path)> beforeDeleteDirectory;
@@ -146,8 +146,7 @@ TEST_F(DerivedHandlerTest, EachCaseGivesTheCallsThatTheReferenceNames) {
              std::vector<std::wstring> files = {L"DelFile " + t.At(L"tree/a/one.txt")};
              EXPECT_EQ(handler.Calls(L"DelFile"), files);
          }},
-        {"the sweep lists through FindFiles and deletes through DeleteDirectory and DelFile",
-         Shown,
+        {"the sweep lists through FindFiles and deletes through DeleteDirectory and DelFile", Shown,
          [](DerivedHandlerTest& t, RecordingHandler& handler) {
              std::wstring own = Take(handler.GetActivatedTempDir());
              Backdate(FsPath(own));
@@ -198,8 +197,8 @@ TEST_F(DerivedHandlerTest, EachCaseGivesTheCallsThatTheReferenceNames) {
              t.Write(FsPath(t.At(L"S/kept.txt")));
              Backdate(FsPath(t.At(L"S")));
              t.PlantAbandoned(L"gone");
-             handler.addedNames = {L"../beside", L"gone/../../beside", L"..\\..\\S",
-                                   L"missing", L""};
+             handler.addedNames = {L"../beside", L"gone/../../beside", L"..\\..\\S", L"missing",
+                                   L""};
              handler.ClearTempDirectory();
              EXPECT_EQ(t.Read(beside / L"kept.txt"), "kept");
              EXPECT_EQ(t.ReadFile(L"S/kept.txt"), "kept");
@@ -221,8 +220,7 @@ TEST_F(DerivedHandlerTest, EachCaseGivesTheCallsThatTheReferenceNames) {
              EXPECT_TRUE(fs::is_symlink(t.SweepRoot() / L"link"));
              EXPECT_TRUE(handler.Calls(L"DeleteDirectory").empty());
          }},
-        {"a claimed directory swapped for another before the handler passes its path on",
-         Shown,
+        {"a claimed directory swapped for another before the handler passes its path on", Shown,
          [](DerivedHandlerTest& t, RecordingHandler& handler) {
              t.PlantAbandoned(L"victim", {L"x.txt"});
              fs::path moved = FsPath(t.At(L"moved"));
