@@ -20,19 +20,6 @@ using ZYL::Devices::Sys;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 
-// A derived handler that passes every path on to the base operations, as a logging one
-// does: installed, the sweep lists and deletes through it, and must keep to the same rules.
-class PassingHandler : public ZYLFileHandler {
-public:
-    void FindFiles(const KString& directory, ListOfStrings& names, bool directories) override {
-        ZYLFileHandler::FindFiles(directory, names, directories);
-    }
-    bool DeleteDirectory(const KString& path) override {
-        return ZYLFileHandler::DeleteDirectory(path);
-    }
-    bool DelFile(const KString& path) override { return ZYLFileHandler::DelFile(path); }
-};
-
 // Each sweep test runs with the base handler and with a derived one that passes every path
 // on.
 class SweepTest : public TempStoreTest, public ::testing::WithParamInterface<bool> {
