@@ -35,9 +35,11 @@ public:
             unit = L'.';
         room[kNameUnits + 1] = 0;
         bool separated = IsSeparator(directory[directory.GetLen() - 1]);
-        room[0] = L'/';
+        // "/", or "\" after a "\\?\" path, where a "/" is no separator.
+        room[0] = platform::NameSeparatorAfter(directory.ToChars())[0];
         mPrefixLength = directory.GetLen() + (separated ? 0 : 1);
         mPath = directory + (separated ? room + 1 : room);
+        mPath.Buffer()[mPrefixLength] = 0;
     }
 
     const KString& Path() const { return mPath; }
@@ -46,8 +48,9 @@ public:
     // system holds, a string that could not be made).
     bool Set(const wchar_t* name) {
         if (mPath.Failed() || mPath.GetLen() < mPrefixLength) {
-            KString fresh =
-                mDirectory + (IsSeparator(mDirectory[mDirectory.GetLen() - 1]) ? L"" : L"/");
+            KString fresh = mDirectory;
+            if (fresh.GetLen() < mPrefixLength)
+                fresh += platform::NameSeparatorAfter(mDirectory.ToChars());
             mPath.Swap(fresh);
             if (mPath.Failed())
                 return false;

@@ -126,6 +126,18 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
     if (!claim.mTaken || !sweepRoot.IsOpen() || !name || !*name || IsDotOrDotDot(name) ||
         std::wcspbrk(name, L"/\\:"))
         return WalkStart::Failed;
+    // The claimed directory is this user's own storage: a read-only entry in it is no host's
+    // guarded file, and would keep it for good (as the base handler's sweep does).
+    std::size_t rootLength = sweepRoot.mPath.Length();
+    std::size_t nameLength = std::wcslen(name);
+    auto* claimed =
+        static_cast<wchar_t*>(std::malloc((rootLength + nameLength + 1) * sizeof(wchar_t)));
+    if (claimed) {
+        std::wmemcpy(claimed, sweepRoot.mPath.Text(), rootLength);
+        std::wmemcpy(claimed + rootLength, name, nameLength + 1);
+        ClearReadOnlyInTree(claimed);
+        std::free(claimed);
+    }
     win32::LongPath root;
     if (!root.SetTree(sweepRoot.mPath.Text()))
         return WalkStart::Failed;
