@@ -236,7 +236,7 @@ def all_workloads(driver, work, scale):
         workloads.append(Workload(
             f"list-{mode}",
             f"list {wanted} only among {files:,} files and {subdirs:,} directories",
-            listed, "entry", 1.0, prepare_listing,
+            listed, "entry", 1.0 if mode == "dirs" else 0.9, prepare_listing,
             Side("FindFiles", ours, dry_argv=drier(ours)),
             Side("ls -f", ["ls", "-f", folder]),
             check_calls=lambda c, u: (_total(c, STAT_CALLS) / u <= 0.01,
