@@ -2,6 +2,7 @@
 #include <typeinfo>
 
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -61,8 +62,10 @@ platform::DeleteWalk* WalkAt(const KString& path) {
 } // namespace
 
 bool ZYLFileHandler::DeleteDirectory(const KString& path) {
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
+        platform::Refuse(platform::Refusal::InvalidArgument);
         return false; // nothing that names a directory
+    }
     platform::DeleteWalk directory;
     if (platform::DeleteWalk* parent = WalkAt(path)) {
         // The entry as the listing gave it: a file is no directory to delete, and a link

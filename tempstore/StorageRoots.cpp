@@ -1,6 +1,8 @@
 // The roots of temporary storage: the user's private root and the sweep root, checked.
 #include "StorageRoots.h"
 
+#include "zyl/platform/FailureCode.h"
+
 namespace ZYL::Devices {
 namespace {
 
@@ -33,11 +35,35 @@ const wchar_t* Describe(RootProblem problem) {
 } // namespace
 
 void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
-    KString message =
-        KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem);
-    ZYL::Objects::ObjModel::Error(message.Failed() ? L"Temporary storage refused a directory"
-                                                   : message.ToChars(),
-                                  nullptr, nullptr, nullptr, 0);
+    {
+        // The message goes to the host's error report, whose writing must not hide the
+        // reason from the host.
+        zyl::platform::KeptFailure kept;
+        KString message =
+            KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem);
+        ZYL::Objects::ObjModel::Error(message.Failed() ? L"Temporary storage refused a directory"
+                                                       : message.ToChars(),
+                                      nullptr, nullptr, nullptr, 0);
+    }
+    // A root that exists and is refused gives the module's own code; a missing or
+    // unreadable one keeps the system's.
+    switch (problem) {
+    case RootProblem::Link:
+        zyl::platform::Refuse(zyl::platform::Refusal::RefusedLink);
+        break;
+    case RootProblem::NotDirectory:
+        zyl::platform::Refuse(zyl::platform::Refusal::NotADirectory);
+        break;
+    case RootProblem::OtherOwner:
+    case RootProblem::OpenToOthers:
+        zyl::platform::Refuse(zyl::platform::Refusal::RefusedTempRoot);
+        break;
+    case RootProblem::None:
+    case RootProblem::Missing:
+    case RootProblem::NotMade:
+    case RootProblem::Unreadable:
+        break;
+    }
 }
 
 bool OpenSweepRoot(const KString& tempRoot, bool make, KString& base, StorageDirectory& sweepRoot) {

@@ -20,6 +20,8 @@ int RefusalCode(Refusal refusal) noexcept {
         return EEXIST;
     case Refusal::InvalidArgument:
         return EINVAL;
+    case Refusal::NotFound:
+        return ENOENT;
     }
     return EINVAL;
 }

@@ -20,6 +20,8 @@ int RefusalCode(Refusal refusal) noexcept {
         return ERROR_ALREADY_EXISTS;
     case Refusal::InvalidArgument:
         return ERROR_INVALID_PARAMETER;
+    case Refusal::NotFound:
+        return ERROR_FILE_NOT_FOUND;
     }
     return ERROR_INVALID_PARAMETER;
 }

@@ -17,6 +17,7 @@ enum class Refusal {
     Exists,          // the entry exists already (EEXIST; ERROR_ALREADY_EXISTS)
     InvalidArgument, // a null or empty path, a path with no last component (EINVAL;
                      // ERROR_INVALID_PARAMETER)
+    NotFound,        // a search that found nothing (ENOENT; ERROR_FILE_NOT_FOUND)
 };
 
 // The platform's code of the refusal.
