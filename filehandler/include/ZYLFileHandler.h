@@ -85,6 +85,12 @@ public:
     void AddImagePath(const KString& path) override;
     void RemoveImagePath(int index) override;
     int ImagePathCount() override;
+    // Threads: for a large tree (past a thousand entries) this class's own DeleteDirectory
+    // starts a few threads inside the call and joins every one before it returns; none
+    // runs between calls. Each start and end of one reaches the entry point of every loaded
+    // DLL on Windows (DLL_THREAD_ATTACH, DLL_THREAD_DETACH); on POSIX every signal is
+    // blocked in them. ZYL_DELETE_THREADS=1 in the environment, set before the first tree
+    // delete, turns them off. A derived class's DeleteDirectory runs on the calling thread.
     bool DeleteDirectory(const KString& path) override;
     bool DelFile(const KString& path) override;
     bool TempFileName(KString& name) override;
