@@ -30,8 +30,8 @@ static bool Print(std::FILE* stream, const KString& name) {
     DWORD mode, written;
     if (GetConsoleMode(handle, &mode)) {
         std::fflush(stream);
-        return WriteConsoleW(handle, name.ToChars(), static_cast<DWORD>(name.GetLen()),
-                             &written, nullptr) != 0;
+        return WriteConsoleW(handle, name.ToChars(), static_cast<DWORD>(name.GetLen()), &written,
+                             nullptr) != 0;
     }
     ZYL::Text::Utf8Text text; // false for a lone surrogate, which no UTF-8 holds
     return ZYL::Text::ToUtf8(name, text) &&

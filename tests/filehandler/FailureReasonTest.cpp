@@ -140,7 +140,8 @@ TEST_F(FailureReasonTest, MissingPaths) {
              return found != nullptr;
          },
          ENOENT, kWinFileNotFound, ""},
-        {"MakeDirectory below a file", [](const std::wstring& d) {
+        {"MakeDirectory below a file",
+         [](const std::wstring& d) {
              WriteAt(d + L"file", "");
              return std::string();
          },
@@ -258,7 +259,8 @@ TEST_F(FailureReasonTest, PermissionDenied) {
          EACCES, kNotShown, "wine runs every process as one user"},
         {"DeleteDirectory of a tree in it", closed,
          [asOther](ZYLFileHandler&, const std::wstring& d) {
-             return asOther([d](ZYLFileHandler& mine) { return mine.DeleteDirectory(K(d + L"sub")); });
+             return asOther(
+                 [d](ZYLFileHandler& mine) { return mine.DeleteDirectory(K(d + L"sub")); });
          },
          EACCES, kNotShown, "wine runs every process as one user"},
         // The user's own tree with one directory of root's inside: the directories above it
@@ -277,7 +279,8 @@ TEST_F(FailureReasonTest, PermissionDenied) {
              return "";
          },
          [asOther](ZYLFileHandler&, const std::wstring& d) {
-             return asOther([d](ZYLFileHandler& mine) { return mine.DeleteDirectory(K(d + L"own/sub")); });
+             return asOther(
+                 [d](ZYLFileHandler& mine) { return mine.DeleteDirectory(K(d + L"own/sub")); });
          },
          EACCES, kNotShown, "wine runs every process as one user"},
     });
@@ -326,7 +329,8 @@ TEST_F(FailureReasonTest, RefusedTemporaryStorage) {
     std::optional<zyltest::Owner> other = zyltest::OtherAccount();
     const char* notOnWindows = "Windows' temp root is the user's own: nothing is refused there";
     Check({
-        {"GetActivatedTempDir with the sweep root a link", [](const std::wstring& d) {
+        {"GetActivatedTempDir with the sweep root a link",
+         [](const std::wstring& d) {
              fs::create_directories(d + L"root");
              fs::create_directories(d + L"elsewhere");
              fs::create_directory_symlink(d + L"elsewhere", d + L"root/zyl");

@@ -10,6 +10,10 @@
 namespace {
 
 using ZYL::Objects::KString;
+using zyl::platform::LastFailure;
+using zyl::platform::Refusal;
+using zyl::platform::RefusalCode;
+using zyl::platform::SetLastFailure;
 using ZYL::Text::FromSystemText;
 using ZYL::Text::FromUtf8;
 using ZYL::Text::SystemChar;
@@ -17,10 +21,6 @@ using ZYL::Text::SystemText;
 using ZYL::Text::ToSystemText;
 using ZYL::Text::ToUtf8;
 using ZYL::Text::Utf8Text;
-using zyl::platform::LastFailure;
-using zyl::platform::RefusalCode;
-using zyl::platform::Refusal;
-using zyl::platform::SetLastFailure;
 
 using SystemString = std::basic_string<SystemChar>;
 
