@@ -12,6 +12,7 @@
 #include "FileFill.h"
 #include "Handles.h"
 #include "SystemPath.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace zyl::platform {
@@ -205,6 +206,7 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
                   fchmod(part.Get(), sourceEntry.st_mode & 0777) == 0 &&
                   close(part.Release()) == 0 && rename(partPath.Text(), resolved.Text()) == 0;
     if (!copied) {
+        KeptFailure kept; // the host learns why the copy failed, not how the cleanup went
         part.Reset();
         unlink(partPath.Text());
     }

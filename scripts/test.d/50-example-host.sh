@@ -91,8 +91,8 @@ lib64_install() {
     local build=build/linux-lib64 prefix=$PWD/build/linux-lib64/install
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYL_BUILD_TESTS=OFF \
         -DCMAKE_INSTALL_LIBDIR=lib64 >/dev/null || return 1
-    cmake --build "$build" --parallel "$(nproc)" --target zylhost ZYLFileHandler >/dev/null ||
-        return 1
+    cmake --build "$build" --parallel "$(nproc)" --target zylhost ZYLFileHandler ZYLText \
+        >/dev/null || return 1
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null || return 1
     [[ -e $prefix/lib64/libZYLFileHandler.so && ! -e $prefix/lib ]] || return 1
