@@ -264,9 +264,19 @@ private:
         int directory = openat(parent, name, kEntryFlags);
         if (directory < 0) {
             // Swapped for a link or a file since it was listed: removed as itself, never
-            // entered. Any other failure (no access, no descriptor left) leaves it whole.
-            if ((errno != ENOTDIR && errno != ELOOP) || unlinkat(parent, name, 0) != 0)
-                Note(errno);
+            // entered. One that may not be listed goes when it is empty, as rm takes it.
+            // Any other failure (no descriptor left) leaves it whole. The reason kept is
+            // why it could not be opened, also when it then stays because it is not empty.
+            int failure = errno;
+            if (failure == ENOTDIR || failure == ELOOP) {
+                if (unlinkat(parent, name, 0) != 0)
+                    Note(errno);
+            } else if (failure == EACCES || failure == EPERM) {
+                if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
+                    Note(failure);
+            } else {
+                Note(failure);
+            }
             return;
         }
         Push(name, directory);
@@ -362,7 +372,10 @@ bool DeleteTreeIn(int parent, const char* name) noexcept {
     int directory = openat(parent, name, kEntryFlags);
     if (directory >= 0)
         return DeleteOpenedTree(parent, name, directory);
-    // Not a directory, or a link to one: removed as itself.
+    // Not a directory, or a link to one: removed as itself. A directory that may not be
+    // listed goes when it is empty.
+    if (errno == EACCES || errno == EPERM)
+        return unlinkat(parent, name, AT_REMOVEDIR) == 0;
     return (errno == ENOTDIR || errno == ELOOP) && unlinkat(parent, name, 0) == 0;
 }
 
