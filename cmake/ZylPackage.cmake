@@ -1,10 +1,14 @@
 # The installed package: headers, the three libraries, the host tool and a CMake package
 # that a host finds with find_package(ZYL CONFIG) and uses through ZYL::Objects,
-# ZYL::Devices and ZYL::FileHandler.
+# ZYL::Devices, ZYL::FileHandlerHeaders and ZYL::FileHandler. None of it exists when ZYL_INSTALL
+# is off, as it is by default where this project is another's subdirectory.
+if(NOT ZYL_INSTALL)
+  return()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ZYLObjects ZYLDevices ZYLFileHandler EXPORT ZYLTargets
+install(TARGETS ZYLObjects ZYLDevices ZYLFileHandlerHeaders ZYLFileHandler EXPORT ZYLTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -23,6 +27,15 @@ install(DIRECTORY
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
 install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR})
+# The C++ ABI that the binaries speak, which ZYLConfig.cmake compares with the consumer's:
+# Linux (g++'s), Windows-MSVC (Microsoft's) or Windows-GNU (mingw-w64's g++).
+if(ZYL_MSVC_ABI)
+  set(ZYL_PACKAGE_ABI Windows-MSVC)
+elseif(WIN32)
+  set(ZYL_PACKAGE_ABI Windows-GNU)
+else()
+  set(ZYL_PACKAGE_ABI ${CMAKE_SYSTEM_NAME})
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZYLConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZYLConfig.cmake INSTALL_DESTINATION ${ZYL_PACKAGE_DIR})
 # A host built against 8.1 works with any 8.1 build, as the load-time version check says.
@@ -39,9 +52,14 @@ if(ZYL_MSVC_ABI)
   endforeach()
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-  ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Windows archive has a layout of its own (cmake/ZylPackageZip.cmake).
+if(WIN32)
+  include(ZylPackageZip)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.
 if(WIN32)
@@ -72,10 +90,7 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-  if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_SYSTEM_NAME win64)
-  else()
+  if(NOT WIN32) # the Windows archive's settings: cmake/ZylPackageZip.cmake
     set(CPACK_GENERATOR TGZ)
     set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
     # A Debian package too where the tools that fill in its dependencies are at hand.

@@ -101,7 +101,9 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
     // A derived handler sees every entry through its own DelFile and DeleteDirectory, with
     // the full path, in the listing's order; each directory level is one call deeper, so
     // the depth of a tree it deletes is bounded by its thread's stack.
-    KString prefix = IsSeparator(path[path.GetLen() - 1]) ? path : path + L"/";
+    KString prefix = IsSeparator(path[path.GetLen() - 1])
+                         ? path
+                         : path + platform::NameSeparatorAfter(path.ToChars());
     KString entryPath = prefix;
     if (prefix.Failed())
         return false;

@@ -96,14 +96,13 @@ KString* ZYLFileHandler::TempDirectory() {
     delete application;
 
     platform::WideText root;
-    platform::WideText refused;
-    platform::RootProblem problem = platform::RootProblem::None;
-    if (!platform::TempRoot(root, refused, problem)) {
-        // The user's own directory in a shared temp root was refused: the host is told why.
-        if (problem != platform::RootProblem::None)
-            ReportRefusedRoot(refused.Text(), problem);
+    platform::PrivateRootChoice choice;
+    bool found = platform::TempRoot(root, choice);
+    // The user's own directory in a shared temp root was refused: the host is told why, and
+    // which private root serves instead.
+    ReportPrivateRoot(choice);
+    if (!found)
         return nullptr;
-    }
     KString* directory = NewPathString(root.Text());
     // Makes the directory, with any missing parents, when it does not exist; a root that
     // cannot be made is returned all the same.
@@ -153,7 +152,9 @@ bool ZYLFileHandler::DoFileCopy(const KString& source, const KString& target) {
 }
 
 void ZYLFileHandler::FindFiles(const KString& directory, ListOfStrings& names, bool directories) {
-    KString pattern = directory + L"/*";
+    // "/*" whatever the directory ends with; a directory in Win32's "\\?\" form, which
+    // takes no "/" as a separator, gets "\*".
+    KString pattern = directory + platform::NameSeparatorAfter(directory.ToChars()) + L"*";
     if (pattern.Failed())
         return;
     platform::DirectoryEnumeration entries;

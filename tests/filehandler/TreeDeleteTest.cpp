@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -290,30 +291,62 @@ TEST_F(TreeDeleteTest, NamesThatLookLikeStepsOutStayInsideTheTree) {
     }
 }
 
-TEST_F(TreeDeleteTest, ReadOnlyFilesAndDirectoriesGo) {
-    WriteFile(L"tree/plain", "1");
-    WriteFile(L"tree/locked", "2");
-    WriteFile(L"tree/sealed/inner", "3");
-    WriteFile(L"beside", "kept");
+// POSIX has no read-only attribute: a file without write permission goes from a directory
+// that its owner may write to, as rm finds. On Windows the attribute guards an entry and
+// DeleteDirectory keeps it: false, the entry and every directory above it stay, and its
+// attributes are as they were. The rest of the tree goes. A derived handler sees every entry.
+TEST_F(TreeDeleteTest, ReadOnlyEntriesGoOnPosixAndStayOnWindows) {
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec |
                                fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(Path(L"tree/locked"), readOnly);
-    fs::permissions(Path(L"tree/sealed/inner"), readOnly);
-    // On POSIX a directory without write permission keeps its entries from its owner, as
-    // rm finds: only Windows, where the attribute guards the directory alone, marks it.
-    // (Wine keeps no read-only attribute on a directory; the row shows it on Windows only.)
-    if (kWindows)
-        fs::permissions(Path(L"tree/sealed"), readOnly);
-    ZYLFileHandler handler;
-    if (kWindows) {
-        // The attribute took, and a plain delete refuses the file: the walk does more.
-        constexpr std::uint32_t kReadOnly = 0x1;
-        EXPECT_TRUE(zyl::platform::GetAttributes(At(L"tree/locked").c_str()) & kReadOnly);
-        EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+    constexpr std::uint32_t kReadOnly = 0x1;
+    auto attributes = [this](const wchar_t* relative) {
+        return zyl::platform::GetAttributes(At(relative).c_str());
+    };
+    WriteFile(L"beside", "kept");
+    for (bool derived : {false, true}) {
+        SCOPED_TRACE(derived ? "a derived handler" : "ZYLFileHandler");
+        WriteFile(L"tree/plain", "1");
+        WriteFile(L"tree/locked", "2");
+        WriteFile(L"tree/sealed/inner", "3");
+        WriteFile(L"tree/open/other", "4");
+        fs::permissions(Path(L"tree/locked"), readOnly);
+        fs::permissions(Path(L"tree/sealed/inner"), readOnly);
+        // (Wine keeps no read-only attribute on a directory; this one shows on Windows only.)
+        if (kWindows)
+            fs::permissions(Path(L"tree/sealed"), readOnly);
+        std::uint32_t lockedBefore = attributes(L"tree/locked");
+        std::uint32_t innerBefore = attributes(L"tree/sealed/inner");
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        ZYLFileHandler& handler = derived ? passing : plain;
+        if (kWindows) {
+            ASSERT_TRUE(lockedBefore & kReadOnly); // the attribute took
+            EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+        }
+
+        bool removed = handler.DeleteDirectory(KAt(L"tree"));
+        EXPECT_FALSE(Exists(L"tree/plain"));
+        EXPECT_FALSE(Exists(L"tree/open"));
+        EXPECT_EQ(ReadFile(L"beside"), "kept");
+        if (derived) {
+            EXPECT_EQ(passing.files, kWindows ? 5 : 4); // Windows: the DelFile above too
+            EXPECT_EQ(passing.directories, 3);
+        }
+        if (!kWindows) {
+            EXPECT_TRUE(removed);
+            EXPECT_FALSE(Exists(L"tree"));
+            continue;
+        }
+        EXPECT_FALSE(removed);
+        EXPECT_EQ(ReadFile(L"tree/locked"), "2");
+        EXPECT_EQ(ReadFile(L"tree/sealed/inner"), "3");
+        EXPECT_EQ(attributes(L"tree/locked"), lockedBefore);
+        EXPECT_EQ(attributes(L"tree/sealed/inner"), innerBefore);
+        // Writable again, so that the next row starts from nothing.
+        for (const wchar_t* entry : {L"tree/locked", L"tree/sealed/inner", L"tree/sealed"})
+            fs::permissions(Path(entry), fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_TRUE(plain.DeleteDirectory(KAt(L"tree")));
     }
-    EXPECT_TRUE(handler.DeleteDirectory(KAt(L"tree")));
-    EXPECT_FALSE(Exists(L"tree"));
-    EXPECT_EQ(ReadFile(L"beside"), "kept");
 }
 
 // The subdirectory that the race swaps, and the sentinel it is swapped for: the same names

@@ -8,8 +8,9 @@ namespace zyl::platform {
 // tree. On POSIX every directory is held open while the walk works in it and every entry is
 // named relative to it, so a directory swapped for a link after it was listed is removed as
 // a link and never entered; paths longer than the system's limit are no obstacle. On Win32
-// a reparse point (a link, a junction) is a leaf, removed as itself; read-only entries lose
-// the read-only attribute and go; long paths are reached in their "\\?\" form.
+// a reparse point (a link, a junction) is a leaf, removed as itself; a read-only entry stays,
+// its attribute unchanged, and so does every directory above it; long paths are reached in
+// their "\\?\" form.
 
 // Deletes the directory at path with everything below it. Any depth; a bounded number of
 // open handles; a stack use that does not grow with depth. A path that is a link to a
@@ -17,6 +18,14 @@ namespace zyl::platform {
 // directory, and when its last component (after final separators) is "." or "..", or there
 // is none (a root): nothing is deleted then.
 bool DeleteTree(const wchar_t* path) noexcept;
+
+// Win32: clears the read-only attribute of the directory at path and of every entry below
+// it, at any depth, so that a delete can take them all. Every entry is opened relative to its
+// directory as itself: a reparse point loses the attribute as itself and is never entered.
+// Only temporary storage calls it, for directories of its own (the activated directory at
+// Clear, a claimed one at the sweep); no delete above changes an attribute. POSIX: nothing,
+// as no attribute there keeps its owner from deleting an entry.
+void ClearReadOnlyInTree(const wchar_t* path) noexcept;
 
 // A directory held open, relative to which a walk deletes entries.
 class OpenDirectory {
