@@ -13,8 +13,8 @@ SweepClaim::~SweepClaim() = default;
 // A marker opened delete-on-close vanishes with its last handle, however its process ends:
 // a marker file that stands is a live owner, and nothing needs to be held.
 bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
-                      const wchar_t* markerName) noexcept {
-    if (!sweepRoot.IsOpen() || !name || !markerName)
+                      const wchar_t* markerName, bool markerListed) noexcept {
+    if (markerListed || !sweepRoot.IsOpen() || !name || !markerName)
         return false;
     std::size_t rootLength = sweepRoot.mPath.Length();
     std::size_t nameLength = std::wcslen(name);
