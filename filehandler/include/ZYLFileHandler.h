@@ -70,7 +70,8 @@ public:
     // Deletes the abandoned directories of the sweep root, within the root as it was opened.
     // A derived class gets FindFiles(<sweep root>, names, true) once, FindFiles(<sweep
     // root>/<name>, files, false) for each name that the opened root also lists as a
-    // directory (a "wip" in files keeps the directory), and DeleteDirectory(<sweep
+    // directory (a "wip" in files keeps the directory, unless, on POSIX, the directory
+    // holds that file and no live owner's lock), and DeleteDirectory(<sweep
     // root>/<name>) for each directory claimed, which the base operation answers by deleting
     // the claimed directory itself, relative to the opened root, whatever the path names.
     void ClearTempDirectory() override;
