@@ -8,7 +8,8 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ZYLObjects ZYLDevices ZYLFileHandlerHeaders ZYLFileHandler EXPORT ZYLTargets
+install(TARGETS ZYLObjects ZYLDevices ZYLText ZYLFileHandlerHeaders ZYLFileHandler
+  EXPORT ZYLTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -17,12 +18,14 @@ install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${PROJECT_SOURCE_DIR}/host/objects/include/ZYLObjects.h
   ${PROJECT_SOURCE_DIR}/host/devices/include/ZYLDevices.h
+  ${PROJECT_SOURCE_DIR}/host/text/include/ZYLText.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandler.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandlerExport.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY
   ${PROJECT_SOURCE_DIR}/host/objects/include/zyl
   ${PROJECT_SOURCE_DIR}/host/devices/include/zyl
+  ${PROJECT_SOURCE_DIR}/host/text/include/zyl
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
@@ -47,7 +50,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLCon
 # The msvc-ABI build's program databases beside the DLLs and the tool, for a host
 # developer's debugger.
 if(ZYL_MSVC_ABI)
-  foreach(target ZYLObjects ZYLDevices ZYLFileHandler zylhost)
+  foreach(target ZYLObjects ZYLDevices ZYLText ZYLFileHandler zylhost)
     install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
   endforeach()
 endif()
@@ -61,7 +64,7 @@ else()
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.
+# pkg-config files for hosts built with Make or Meson: ZYLObjects, ZYLDevices and ZYLText.
 if(WIN32)
   set(ZYL_PC_MODULE ${CMAKE_INSTALL_BINDIR})
 else()
@@ -72,7 +75,7 @@ string(APPEND ZYL_PC_MODULE
 file(RELATIVE_PATH ZYL_PC_TO_PREFIX
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ZYL_PC_TO_PREFIX "${ZYL_PC_TO_PREFIX}")
-foreach(library ZYLObjects ZYLDevices)
+foreach(library ZYLObjects ZYLDevices ZYLText)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc

@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 #include "Options.h"
 #include "Output.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FailureReason.h"
 
 namespace zylhost {
@@ -90,11 +91,12 @@ void PrintUsage(const Command& command, CommandPlace place);
 
 // Prints "zylhost: MESSAGE" to standard error and gives kBadUsage.
 int BadUsage(const std::string& message);
-// Prints "zylhost: COMMAND: PATH: reason" to standard error, with the system's reason why
-// the intent fails at the path now, or the fallback when the system shows none; gives
-// kNotDone.
-int Failed(const char* command, const std::wstring& path, zyl::platform::PathIntent intent,
-           const char* fallback);
+// Prints "zylhost: COMMAND: PATH: reason" to standard error, with the reason that the
+// operation that just failed left (errno, GetLastError), as a host sees it, or the fallback
+// when it left none; gives kNotDone. Called before anything else can change that reason.
+int Failed(const char* command, const std::wstring& path, const char* fallback);
+// The same with the reason's code taken earlier.
+int FailedWithCode(const char* command, const std::wstring& path, int code, const char* fallback);
 // The same with a reason that the tool knows.
 int FailedWith(const char* command, const std::wstring& path, const std::string& reason);
 // Prints a note (a summary, a confirmation) to standard output unless -q was given.

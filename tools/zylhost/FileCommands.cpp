@@ -16,7 +16,6 @@ namespace {
 
 using ZYL::Devices::IFileHandler;
 using ZYL::Objects::KString;
-using zyl::platform::PathIntent;
 
 struct Directory {
     const char* label; // as the lines and the JSON document name it
@@ -73,20 +72,22 @@ int RunList(Context& context, const Invocation& invocation) {
         return kNoModule;
     KString path(directory.c_str());
     if (!handler->IsDirectory(&path))
-        return Failed("ls", directory, PathIntent::ListDirectory, "not a directory");
+        return Failed("ls", directory, "not a directory");
 
     ZYL::Objects::ListOfStrings subdirectories, others;
+    // FindFiles gives nothing both for a directory that it may not read and for one without
+    // entries (a Windows drive root); only the first leaves a reason.
+    zyl::platform::SetLastFailure(0);
     if (directories)
         handler->FindFiles(path, subdirectories, true);
+    int code = zyl::platform::LastFailure();
     if (files)
         handler->FindFiles(path, others, false);
-    // FindFiles gives nothing both for a directory that it may not read and for one without
-    // entries; a readable directory has "." at least (but a Windows drive root), so an empty
-    // answer is checked with the system.
+    if (!directories)
+        code = zyl::platform::LastFailure();
     bool nothing = (directories ? subdirectories.Count() : others.Count()) == 0;
-    zyl::platform::Utf8Text reason;
-    if (nothing && zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
-        return FailedWith("ls", directory, reason.Text());
+    if (nothing && code != 0)
+        return FailedWithCode("ls", directory, code, "cannot be listed");
 
     NameFormat format = invocation.Format();
     std::string json;
@@ -121,11 +122,10 @@ int RunMakeDirectory(Context& context, const Invocation& invocation) {
     KString path(shown.c_str());
     bool existed = handler->IsDirectory(&path);
     if (!handler->MakeDirectory(&path))
-        return Failed("mkdir", shown, PathIntent::MakeDirectory, "could not be made");
+        return Failed("mkdir", shown, "could not be made");
     // The handler counts an entry of the name as made, whatever its kind.
     if (!handler->IsDirectory(&path))
-        return Failed("mkdir", shown, PathIntent::MakeDirectory,
-                      "stands already, and is no directory");
+        return Failed("mkdir", shown, "stands already, and is no directory");
     if (invocation.verbose)
         std::printf("%s %s\n", existed ? "stood already:" : "made", Shown(shown).c_str());
     return kDone;
@@ -139,7 +139,7 @@ int RunRemove(Context& context, const Invocation& invocation) {
     if (!handler)
         return kNoModule;
     if (!handler->DelFile(KString(path.c_str())))
-        return Failed("rm", path, PathIntent::RemoveFile, "could not be deleted");
+        return Failed("rm", path, "could not be deleted");
     if (invocation.verbose)
         std::printf("deleted %s\n", Shown(path).c_str());
     return kDone;
@@ -175,13 +175,14 @@ int RunCopy(Context& context, const Invocation& invocation) {
     // The copy writes the target from its start, so its length is the count copied.
     progress.Start(invocation, DescribeCopy, &watch);
     bool copied = handler->DoFileCopy(KString(from.c_str()), KString(to.c_str()));
+    int code = zyl::platform::LastFailure();
     progress.Stop();
     if (!copied) {
-        zyl::platform::Utf8Text reason;
-        if (zyl::platform::WhyCannot(PathIntent::ReadFile, from.c_str(), reason))
-            return FailedWith("cp", from, reason.Text());
-        return Failed("cp", to, PathIntent::WriteFile,
-                      "could not be written (or it is the source itself)");
+        // The reason is the copy's own; the name shown is the source when there is none.
+        bool sourceMissing =
+            zyl::platform::GetAttributes(from.c_str()) == zyl::platform::kNoAttributes;
+        return FailedWithCode("cp", sourceMissing ? from : to, code,
+                              "could not be written (or it is the source itself)");
     }
     if (invocation.verbose)
         std::printf("copied %s to %s (%s)\n", Shown(from).c_str(), Shown(to).c_str(),
