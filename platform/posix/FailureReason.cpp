@@ -58,11 +58,19 @@ int ParentRefuses(const char* path, const struct stat* entry) {
     return 0;
 }
 
+// Opens the directory and reads its entries through: a directory that opens may still fail
+// while it is read (EIO from a failing disk).
 int CannotList(const char* path) {
     ScopedDescriptor directory(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.IsValid())
         return errno;
-    return 0;
+    ScopedDirectoryStream entries(opendir(path));
+    if (!entries.IsValid())
+        return errno;
+    errno = 0;
+    while (readdir(entries.Get()))
+        errno = 0;
+    return errno;
 }
 
 int CannotRead(const char* path) {

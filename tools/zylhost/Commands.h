@@ -51,6 +51,9 @@ private:
     ZYL::Devices::IBinaryIOHandler* mStream = nullptr;
 };
 
+// Where a command can be given.
+enum CommandPlace : unsigned { kCommandLine = 1, kShell = 2, kBoth = 3 };
+
 // One run of a command: its own options and operands, and the quiet and verbose switches,
 // given before the command or among its arguments.
 struct Invocation {
@@ -58,15 +61,13 @@ struct Invocation {
     ParsedArguments arguments;
     bool quiet;
     bool verbose;
+    CommandPlace place;
 
     const Arguments& Operands() const { return arguments.operands; }
     bool Has(const char* option) const { return arguments.Has(option); }
-    // -0 or --json when the command was given one, else lines.
+    // -0, --json or -N when the command was given one, else quoted lines.
     NameFormat Format() const;
 };
-
-// Where a command can be given.
-enum CommandPlace : unsigned { kCommandLine = 1, kShell = 2, kBoth = 3 };
 
 struct Command {
     const char* name;
@@ -90,7 +91,13 @@ void PrintUsage(const Command& command, CommandPlace place);
 
 // Prints "zylhost: MESSAGE" to standard error and gives kBadUsage.
 int BadUsage(const std::string& message);
-// Prints "zylhost: COMMAND: PATH: reason" to standard error, with the system's reason why
+// Prints "zylhost: COMMAND: MESSAGE (see zylhost COMMAND --help)" (in the shell: "see help
+// COMMAND") and gives kBadUsage.
+int BadUsage(const Invocation& invocation, const std::string& message);
+// With more operands than the command takes, prints "extra operand 'X'" for the first one
+// beyond them as BadUsage does and gives kBadUsage; otherwise gives kDone.
+int CheckOperands(const Invocation& invocation, std::size_t most);
+// Prints "zylhost: COMMAND: 'PATH': reason" to standard error, with the system's reason why
 // the intent fails at the path now, or the fallback when the system shows none; gives
 // kNotDone.
 int Failed(const char* command, const std::wstring& path, zyl::platform::PathIntent intent,
@@ -110,6 +117,8 @@ int RunDemo(Context& context, const Invocation& invocation);
 int RunShell(Context& context, const Invocation& invocation);
 int RunFind(Context& context, const Invocation& invocation);
 int RunHelp(Context& context, const Invocation& invocation);
+// The tool's help: zylhost --help, and zylhost help.
+void PrintHelp();
 
 // The file-system commands (FileCommands.cpp), on the command line and in the shell.
 int RunDirs(Context& context, const Invocation& invocation);

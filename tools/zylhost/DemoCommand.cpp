@@ -189,7 +189,7 @@ void SweepSteps(Tour& tour, IFileHandler& files, const std::wstring& tempRoot,
 
 int RunDemo(Context& context, const Invocation& invocation) {
     if (!invocation.Operands().empty())
-        return BadUsage("demo takes no arguments");
+        return CheckOperands(invocation, 0);
     Tour tour;
     // The scratch directory lies in the temporary directory that --temp-root gave, else in
     // the system's; the tour's own temp root lies inside it.

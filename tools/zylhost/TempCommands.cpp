@@ -20,7 +20,7 @@ using zyl::platform::RootProblem;
 using zyl::platform::StorageDirectory;
 
 std::string Text(const KString& text) {
-    return Shown(text.ToChars());
+    return Quoted(text.ToChars());
 }
 
 // Takes a string that the handler handed out, gives its text and releases it.
@@ -103,7 +103,7 @@ std::string DescribeSweep(void* context, double) {
 std::string JsonList(const std::vector<std::wstring>& paths) {
     std::string list;
     for (const std::wstring& path : paths)
-        list += (list.empty() ? "" : ", ") + JsonText(path);
+        list += (list.empty() ? "" : ", ") + JsonName(path);
     return "[" + list + "]";
 }
 
@@ -111,7 +111,7 @@ std::string JsonList(const std::vector<std::wstring>& paths) {
 
 int RunSweep(Context& context, const Invocation& invocation) {
     if (!invocation.Operands().empty())
-        return BadUsage("sweep takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -140,7 +140,7 @@ int RunSweep(Context& context, const Invocation& invocation) {
     NameFormat format = invocation.Format();
     if (format == NameFormat::Json) {
         std::printf("{\"root\": %s, \"removed\": %s, \"stayed\": %s}\n",
-                    JsonText(sweepRoot.path).c_str(), JsonList(removed).c_str(),
+                    JsonName(sweepRoot.path).c_str(), JsonList(removed).c_str(),
                     JsonList(stayed).c_str());
         return kDone;
     }
@@ -150,8 +150,10 @@ int RunSweep(Context& context, const Invocation& invocation) {
         return kDone;
     }
     if (invocation.verbose)
-        for (const std::wstring& path : removed)
-            std::printf("removed %s\n", Shown(path).c_str());
+        for (const std::wstring& path : removed) {
+            std::printf("removed ");
+            PrintName(path, "", format);
+        }
     Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(),
          sweepRoot.before.size(), Shown(sweepRoot.path).c_str());
     return kDone;
@@ -160,7 +162,7 @@ int RunSweep(Context& context, const Invocation& invocation) {
 int RunTempDir(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("tempdir takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -176,7 +178,7 @@ int RunTempDir(Context& context, const Invocation& invocation) {
 int RunTempFile(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("tempfile takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -192,7 +194,8 @@ int RunTempFile(Context& context, const Invocation& invocation) {
 int RunRegister(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
-        return BadUsage("usage: register PATH");
+        return arguments.empty() ? BadUsage(invocation, "missing operand")
+                                 : CheckOperands(invocation, 1);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -204,7 +207,8 @@ int RunRegister(Context& context, const Invocation& invocation) {
 int RunUnregister(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
-        return BadUsage("usage: unregister PATH");
+        return arguments.empty() ? BadUsage(invocation, "missing operand")
+                                 : CheckOperands(invocation, 1);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -216,7 +220,7 @@ int RunUnregister(Context& context, const Invocation& invocation) {
 int RunClear(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("clear takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
