@@ -112,11 +112,15 @@ int RunList(Context& context, const Invocation& invocation) {
         return Failed("ls", directory, PathIntent::ListDirectory, "not a directory");
 
     std::vector<Listed> entries = ListEntries(*handler, path, directories, files);
-    // FindFiles gives nothing both for a directory that it may not read and for one without
-    // entries; a readable directory has "." at least (but a Windows drive root), so an empty
-    // answer is checked with the system.
+    // FindFiles answers nothing for a directory that it may not read, and "." and ".." alone
+    // for one that fails while it is read (the platform yields those first): the same
+    // answers as for a directory without entries (but a Windows drive root, which has no
+    // "."), so such an answer is checked with the system.
+    bool onlyDots = std::all_of(entries.begin(), entries.end(), [](const Listed& entry) {
+        return entry.name == L"." || entry.name == L"..";
+    });
     zyl::platform::Utf8Text reason;
-    if (entries.empty() &&
+    if (onlyDots &&
         zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
         return FailedWith("ls", directory, reason.Text());
     // By name in the C locale, byte by byte, as coreutils ls sorts there; -U keeps the
