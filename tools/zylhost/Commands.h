@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 #include "Options.h"
 #include "Output.h"
+#include "ZYLFileHandler.h"
 #include "zyl/platform/FailureReason.h"
 
 namespace zylhost {
@@ -112,6 +113,14 @@ void Note(const Invocation& invocation, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// FindFile through the module's ExplainFindFile, which tells the observer each candidate
+// tried; plain FindFile when the module exports no ExplainFindFile or observer is null.
+// The result is the caller's.
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name,
+                                     int flags, ZYL::Devices::IFindFileObserver* observer);
+// The word of --in and of the explanation for a stage: "shader", "absolute".
+const char* FindStageWord(ZYL::Devices::FindFileStage stage);
 
 int RunDemo(Context& context, const Invocation& invocation);
 int RunShell(Context& context, const Invocation& invocation);

@@ -155,6 +155,20 @@ private:
 
 } // namespace
 
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name,
+                                     int flags, IFindFileObserver* observer) {
+    ZYL::Devices::IFileHandler* handler = context.Handler();
+    if (!handler)
+        return nullptr;
+    auto explain = reinterpret_cast<ExplainFindFile>(context.Session().Symbol(kExplainSymbol));
+    return explain && observer ? explain(handler, &name, flags, observer)
+                               : handler->FindFile(&name, flags);
+}
+
+const char* FindStageWord(FindFileStage stage) {
+    return StageWord(stage);
+}
+
 int RunFind(Context& context, const Invocation& invocation) {
     FindRequest request;
     std::string problem = ParseRequest(invocation, request);

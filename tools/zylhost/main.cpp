@@ -19,8 +19,14 @@ const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         {"demo",
          "a tour of the module as a host uses it",
-         "usage: zylhost [GLOBAL OPTIONS] demo\n"
-         "Loads the module, registers it, shows each step on one line and shuts it down.\n"
+         "usage: zylhost [GLOBAL OPTIONS] demo [-q|-v]\n"
+         "A tour of the module in a scratch directory that it makes and removes: loads and\n"
+         "registers the module, then calls each operation as a host does and shuts it\n"
+         "down. Each step prints the call, \"->\" what came back and \"why\" a host cares;\n"
+         "paths inside the scratch directory read DEMO/..., and the last line is the\n"
+         "verdict.\n"
+         "  -q  the verdict alone\n"
+         "  -v  the full paths, and under each search every candidate that it tried\n"
          "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
          kCommandLine,
          {},
