@@ -4,44 +4,55 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ZYLObjects ZYLDevices ZYLFileHandler EXPORT ZYLTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Each file belongs to a component, one per Debian package (ZylDebian.cmake): a runtime
+# library each, the module, the development files (dev) and the tool. The archives hold
+# every component.
+foreach(library ZYLObjects ZYLDevices ZYLFileHandler)
+  string(TOLOWER "${library}" component)
+  install(TARGETS ${library} EXPORT ZYLTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component} NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endforeach()
+install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/host/objects/include/ZYLObjects.h
   ${PROJECT_SOURCE_DIR}/host/devices/include/ZYLDevices.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandler.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandlerExport.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(DIRECTORY
   ${PROJECT_SOURCE_DIR}/host/objects/include/zyl
   ${PROJECT_SOURCE_DIR}/host/devices/include/zyl
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
-install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR})
+install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZYLConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZYLConfig.cmake INSTALL_DESTINATION ${ZYL_PACKAGE_DIR})
 # A host built against 8.1 works with any 8.1 build, as the load-time version check says.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
-  DESTINATION ${ZYL_PACKAGE_DIR})
+  DESTINATION ${ZYL_PACKAGE_DIR} COMPONENT dev)
 
 # The msvc-ABI build's program databases beside the DLLs and the tool, for a host
 # developer's debugger.
 if(ZYL_MSVC_ABI)
   foreach(target ZYLObjects ZYLDevices ZYLFileHandler zylhost)
-    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL
+      COMPONENT dev)
   endforeach()
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-  ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian packages carry their documents in their own names (ZylDebian.cmake).
+include(ZylDebian)
+if(NOT ZYL_DEBIAN_PACKAGE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
+endif()
 
 # pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.
 if(WIN32)
@@ -58,12 +69,13 @@ foreach(library ZYLObjects ZYLDevices)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endforeach()
 
 # Release archives of the installed tree, made by `cmake --build --preset NAME --target
-# package`: a .tar.gz (and a .deb) from the Linux build, a .zip from the Windows build, in
-# build/NAME/package/. Only the top-level project packs: inside another, CPack is theirs.
+# package`: a .tar.gz from the Linux build, a .zip from the Windows build, the Debian
+# packages from the deb preset, in build/NAME/package/. Only the top-level project packs:
+# inside another, CPack is theirs.
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_NAME ZYL)
   set(CPACK_PACKAGE_VENDOR "The ZYL file handler authors")
@@ -78,16 +90,7 @@ if(PROJECT_IS_TOP_LEVEL)
   else()
     set(CPACK_GENERATOR TGZ)
     set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
-    # A Debian package too where the tools that fill in its dependencies are at hand.
-    find_program(ZYL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-    if(ZYL_DPKG_SHLIBDEPS)
-      list(APPEND CPACK_GENERATOR DEB)
-      set(CPACK_DEBIAN_PACKAGE_NAME zyl-filehandler)
-      set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-      set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The ZYL file handler authors")
-      set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    endif()
+    zyl_debian_cpack_settings()
   endif()
   set(CPACK_SOURCE_GENERATOR "")
   include(CPack)

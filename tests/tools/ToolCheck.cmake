@@ -245,7 +245,7 @@ if(PART STREQUAL "table")
   tool_case("rmtree of tree/."            1  "^zylhost: rmtree: '${h}/tree/\\.': the last component \"\\.\" is refused${line}$" "${nothing}" - rmtree ${h}/tree/.)
   tool_case("rmtree of tree/.."           1  "^zylhost: rmtree: '${h}/tree/a/\\.\\.': the last component \"\\.\\.\" is refused${line}$" "${nothing}" - rmtree ${h}/tree/a/..)
   expect_exists("${SCRATCH}/habits/tree/a" "rmtree of tree/. and tree/..")
-  tool_case("help"                        0  "${nothing}"                         "^usage: zylhost .*\ncommands:\n" -  help)
+  tool_case("help"                        0  "${nothing}"                         "^Usage: zylhost .*\ncommands:\n" -  help)
   tool_case("help ls"                     0  "${nothing}"                         "^usage: zylhost \\[GLOBAL OPTIONS\\] ls " -  help ls)
   tool_case("help with two operands"      2  "^zylhost: help: extra operand 'rm'${line}$" "${nothing}"            -  help ls rm)
 

@@ -274,9 +274,9 @@ const std::vector<Command>& AllCommands() {
 }
 
 void PrintHelp() {
-    std::printf("usage: zylhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
-                "       zylhost help [COMMAND]\n"
-                "       zylhost COMMAND --help\n"
+    std::printf("Usage: zylhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
+                "  or:  zylhost help [COMMAND]\n"
+                "  or:  zylhost COMMAND --help\n"
                 "A host for the file-service module: it loads the module as a plug-in, as a host\n"
                 "does, and runs its operations from the command line, a script or a shell.\n"
                 "\ncommands:\n");
