@@ -77,17 +77,16 @@ TEST(JsonNameTest, AUtf8NameIsAStringAndAnyOtherItsBytes) {
         {"escape", L"e\x1B", "\"e\\u001B\"", "$'e\\033'"},
         {"control and quote", L"'\t", "\"'\\t\"", "$'\\'\\t'"},
         // The byte 0xFF of a name: its stand-in unit U+DCFF.
-        {"a byte that is no UTF-8", Units({0xDCFF, 'x'}), "{\"bytes\": \"/3g=\"}",
-         "$'\\377x'"},
+        {"a byte that is no UTF-8", Units({0xDCFF, 'x'}), "{\"bytes\": \"/3g=\"}", "$'\\377x'"},
         // A real "\" inside a name: the byte 0x5C, valid UTF-8, never the stand-in unit.
         {"a real backslash", Units({'a', 0xDC5C, 'b'}), "\"a\\\\b\"", "'a\\b'"},
-        {"a real backslash and a newline", Units({0xDC5C, '\n'}), "\"\\\\\\n\"",
-         "$'\\\\\\n'"},
+        {"a real backslash and a newline", Units({0xDC5C, '\n'}), "\"\\\\\\n\"", "$'\\\\\\n'"},
     };
     cases.insert(cases.end(), posix.begin(), posix.end());
 #else
     // A lone surrogate, which an NTFS name may hold: its three WTF-8 bytes.
-    cases.push_back({"lone surrogate", Units({0xD800}), "{\"bytes\": \"7aCA\"}", "$'\\355\\240\\200'"});
+    cases.push_back(
+        {"lone surrogate", Units({0xD800}), "{\"bytes\": \"7aCA\"}", "$'\\355\\240\\200'"});
     cases.push_back({"backslash separates", L"C:\\x", "\"C:\\\\x\"", "C:\\x"});
 #endif
     for (const NameCase& row : cases) {

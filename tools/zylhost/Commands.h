@@ -117,8 +117,8 @@ void Note(const Invocation& invocation, const char* format, ...)
 // FindFile through the module's ExplainFindFile, which tells the observer each candidate
 // tried; plain FindFile when the module exports no ExplainFindFile or observer is null.
 // The result is the caller's.
-ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name,
-                                     int flags, ZYL::Devices::IFindFileObserver* observer);
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name, int flags,
+                                     ZYL::Devices::IFindFileObserver* observer);
 // The word of --in and of the explanation for a stage: "shader", "absolute".
 const char* FindStageWord(ZYL::Devices::FindFileStage stage);
 

@@ -93,8 +93,8 @@ int RunCommand(const Command& command, Context& context, const Arguments& argume
     known.push_back({"--help", "-h", false});
     known.push_back({"--quiet", "-q", false});
     known.push_back({"--verbose", "-v", false});
-    Invocation invocation{command.name, {}, context.Options().quiet, context.Options().verbose,
-                          place};
+    Invocation invocation{
+        command.name, {}, context.Options().quiet, context.Options().verbose, place};
     std::string problem = ParseArguments(arguments, known, invocation.arguments);
     if (!problem.empty())
         return BadUsage(std::string(command.name) + ": " + problem + " (see " +

@@ -141,7 +141,8 @@ void SearchSteps(Tour& tour, Context& context, IFileHandler& files, const std::w
     files.AddImagePath(KString((scratch + L"images").c_str()));
     tour.Step(files.ShaderPathCount() == 1 &&
                   files.ShaderPath(0) == (scratch + L"shaders/").c_str(),
-              "AddShaderPath(\"" + tour.Path(scratch + L"shaders") + "\"), and an include and an image path",
+              "AddShaderPath(\"" + tour.Path(scratch + L"shaders") +
+                  "\"), and an include and an image path",
               "ShaderPath(0) is " + tour.Path(std::wstring(files.ShaderPath(0).ToChars())),
               "a name joins a stored directory as it is, so it keeps a final \"/\"");
 
@@ -171,8 +172,8 @@ void SearchSteps(Tour& tour, Context& context, IFileHandler& files, const std::w
     int tried = candidates.Count() - before;
     tour.Step(found != nullptr && tried >= 2,
               "ExplainFindFile(\"sky.png\", FindInShaderPaths | FindInImagePaths, observer)",
-              std::to_string(tried) + " candidates told to the observer, the shader path's first; " +
-                  tour.Path(found),
+              std::to_string(tried) +
+                  " candidates told to the observer, the shader path's first; " + tour.Path(found),
               "FindFile's own search, told: a host can show where it looked (-v here)");
     candidates.Show();
 }
@@ -189,8 +190,7 @@ void FileSystemSteps(Tour& tour, IFileHandler& files, const std::wstring& scratc
     KString source((scratch + L"shaders/basic.fx").c_str());
     KString copy((scratch + L"copy.fx").c_str());
     bool copied = files.DoFileCopy(source, copy) && Exists(scratch + L"copy.fx");
-    tour.Step(copied, "DoFileCopy(basic.fx, copy.fx)",
-              copied ? "true; copy.fx stands" : "false",
+    tour.Step(copied, "DoFileCopy(basic.fx, copy.fx)", copied ? "true; copy.fx stands" : "false",
               "a copy replaces its target whole, or fails and reports false");
     bool deleted = files.DelFile(copy) && !Exists(scratch + L"copy.fx");
     tour.Step(deleted, "DelFile(copy.fx)", deleted ? "true; it is gone" : "false",
@@ -335,9 +335,10 @@ int RunDemo(Context& context, const Invocation& invocation) {
 
         KString scratchText(scratch.c_str()), tempText(tempRoot.c_str());
         bool made = files.MakeDirectory(&scratchText) && files.MakeDirectory(&tempText);
-        tour.Step(made, "MakeDirectory(\"" + tour.Path(scratch) + "\"), (\"" + tour.Path(tempRoot) + "\")",
-                  made ? "true, twice" : "false",
-                  "the tour's own place, with a temp root inside it");
+        tour.Step(
+            made,
+            "MakeDirectory(\"" + tour.Path(scratch) + "\"), (\"" + tour.Path(tempRoot) + "\")",
+            made ? "true, twice" : "false", "the tour's own place, with a temp root inside it");
         OwnedString root(files.TempDirectory());
         tour.Step(root && Text(root.get()) == tempRoot, "TempDirectory()", tour.Path(root),
                   "the host's Sys::SetApplicationTempDirectory, the root of all storage");

@@ -2,8 +2,8 @@
 // tree, deleting and copying a file, each through the registered handler. A failure is
 // told with the system's reason, which the tool asks the platform for afterwards: the
 // handler's operations answer only true or false.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,8 +120,7 @@ int RunList(Context& context, const Invocation& invocation) {
         return entry.name == L"." || entry.name == L"..";
     });
     zyl::platform::Utf8Text reason;
-    if (onlyDots &&
-        zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
+    if (onlyDots && zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
         return FailedWith("ls", directory, reason.Text());
     // By name in the C locale, byte by byte, as coreutils ls sorts there; -U keeps the
     // listing's order.
@@ -222,8 +221,7 @@ std::wstring LastComponent(const std::wstring& path) {
 }
 
 std::wstring JoinedPath(const std::wstring& directory, const std::wstring& name) {
-    bool separated =
-        !directory.empty() && (directory.back() == L'/' || directory.back() == L'\\');
+    bool separated = !directory.empty() && (directory.back() == L'/' || directory.back() == L'\\');
     return directory + (separated ? L"" : L"/") + name;
 }
 
@@ -284,8 +282,7 @@ int RunCopy(Context& context, const Invocation& invocation) {
     if (operands.empty())
         return BadUsage(invocation, "missing file operand");
     if (operands.size() == 1)
-        return BadUsage(invocation, "missing destination file operand after " +
-                                        Shown(operands[0]));
+        return BadUsage(invocation, "missing destination file operand after " + Shown(operands[0]));
     IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;

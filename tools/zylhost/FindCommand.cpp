@@ -155,8 +155,8 @@ private:
 
 } // namespace
 
-ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name,
-                                     int flags, IFindFileObserver* observer) {
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name, int flags,
+                                     IFindFileObserver* observer) {
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return nullptr;

@@ -107,9 +107,8 @@ int RunRemoveTree(Context& context, const Invocation& invocation) {
         return kDone;
     // The delete refuses a path that ends in "." or "..": it names the directory that holds
     // the tree, or the one above, rather than a tree of its own.
-    std::wstring last = root.substr(root.find_last_of(L"/\\") == std::wstring::npos
-                                        ? 0
-                                        : root.find_last_of(L"/\\") + 1);
+    std::wstring last = root.substr(
+        root.find_last_of(L"/\\") == std::wstring::npos ? 0 : root.find_last_of(L"/\\") + 1);
     if (last == L"." || last == L"..")
         return FailedWith("rmtree", given,
                           "the last component \"" + Narrow(last) +
