@@ -46,6 +46,34 @@ int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs) {
     return failed;
 }
 
+bool ExtentCopyLoop(const char* source, const char* target) {
+    int in = open(source, O_RDONLY | O_CLOEXEC);
+    int out = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    off_t size = ok ? lseek(in, 0, SEEK_END) : -1;
+    ok = ok && size >= 0;
+    for (off_t at = 0; ok && at < size;) {
+        off_t data = lseek(in, at, SEEK_DATA);
+        if (data < 0)
+            break; // no data past at: the rest is a hole
+        off_t hole = lseek(in, data, SEEK_HOLE);
+        ok = hole > data;
+        off_t from = data, to = data;
+        while (ok && from < hole) {
+            ssize_t done =
+                copy_file_range(in, &from, out, &to, static_cast<size_t>(hole - from), 0);
+            ok = done > 0;
+        }
+        at = hole;
+    }
+    ok = ok && ftruncate(out, size) == 0;
+    if (in >= 0)
+        close(in);
+    if (out >= 0 && close(out) != 0)
+        ok = false;
+    return ok;
+}
+
 bool StdioLoop(const char* path, long chunk, long long total, double& seconds) {
     std::vector<char> data(static_cast<size_t>(chunk), 'z');
     double start = Now();

@@ -16,6 +16,11 @@ int AccessLoop(const std::vector<std::string>& directories, const std::string& n
 // of pairs that failed.
 int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs);
 
+// The reference for a sparse copy onto a new target: open both, then for each data extent
+// of the source (lseek SEEK_DATA, SEEK_HOLE) copy_file_range to the same offset, and give the
+// target the source's length. False when a call fails.
+bool ExtentCopyLoop(const char* source, const char* target);
+
 // The reference for streams: a stdio stream with a 64 KiB buffer that writes total bytes in
 // chunks of chunk bytes, seeks to the start and reads them back the same way. False when a
 // call falls short. seconds receives the time of the writes and reads, open and close included.

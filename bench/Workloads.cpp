@@ -138,6 +138,14 @@ int Copy(IFileHandler& handler, const Args& args, bool dry) {
     return copied ? 0 : 1;
 }
 
+int ExtentCopyLoopPeer(IFileHandler&, const Args& args, bool dry) {
+    double start = Now();
+    bool copied = dry || ExtentCopyLoop(args[0].c_str(), args[1].c_str());
+    Field("seconds", Now() - start);
+    EndLine();
+    return copied ? 0 : 1;
+}
+
 // Copies every source of the list (lines "SOURCE TARGET", one space between) onto its target,
 // in one process, the way a host copies many small files.
 int CopyMany(IFileHandler& handler, const Args& args, bool dry) {
@@ -256,6 +264,7 @@ const std::vector<Workload>& AllWorkloads() {
         {"access-loop", "DIRLIST NAME REPEATS", AccessLoopSearch},
         {"make-dirs", "PATHLIST", MakeDirectories},
         {"copy", "SOURCE TARGET", Copy},
+        {"extent-copy-loop", "SOURCE TARGET", ExtentCopyLoopPeer},
         {"copy-many", "PAIRLIST", CopyMany},
         {"copy-loop", "PAIRLIST", CopyLoopPeer},
         {"stream-ours", "FILE CHUNK TOTAL", StreamOurs},

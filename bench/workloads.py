@@ -155,12 +155,13 @@ def all_workloads(driver, work, scale):
     serial_small = ["env", "ZYL_DELETE_THREADS=1", *ours_small]
     workloads.append(Workload(
         "delete-small", "delete a tree of 100 files in 10 directories, in the process",
-        111, "entry", 1.05, prepare_small_tree,
+        111, "entry", 1.0, prepare_small_tree,
         Side("DeleteDirectory", ours_small, "seconds", dry_argv=drier(ours_small)),
         Side("the serial walk (ZYL_DELETE_THREADS=1)", serial_small, "seconds",
              count_calls=False),
         verify=small_gone,
-        note="a tree of fewer than a thousand entries never starts a thread."))
+        note="a tree of fewer than a thousand entries never starts a thread, and its walk "
+             "never asks for the processors or the environment that size the pool."))
 
     # Deleting a chain of directories, one file at each level: the walk holds a bounded
     # number of them open and reopens the rest through ".." on the way back.
@@ -373,16 +374,20 @@ def all_workloads(driver, work, scale):
             f"the copy takes {copied_blocks / source_blocks:.2f} of the source's blocks"
 
     ours = D + ["copy", sparse_source, sparse_target]
+    loop = D + ["extent-copy-loop", sparse_source, sparse_target]
     workloads.append(Workload(
-        "copy-sparse", f"copy a sparse file of {sparse_size >> 20:,} MiB, 1% data in 64 extents",
-        sparse_size >> 20, "MiB", 1.05, prepare_sparse,
-        Side("DoFileCopy", ours, dry_argv=drier(ours)),
-        Side("cp", ["cp", sparse_source, sparse_target]),
+        "copy-sparse", f"copy a sparse file of {sparse_size >> 20:,} MiB, 1% data in 64 extents, "
+                       "in the process", sparse_size >> 20, "MiB", 1.05, prepare_sparse,
+        Side("DoFileCopy", ours, "seconds", dry_argv=drier(ours)),
+        Side("C SEEK_DATA/copy_file_range loop", loop, "seconds", dry_argv=drier(loop)),
+        extras=[Side("cp", ["cp", sparse_source, sparse_target], count_calls=False)],
         check_calls=lambda c, u: (_total(c, DATA_CALLS) <= 8, "no data through user space"),
         verify=sparse_copied,
-        note="the copy asks for each data extent (lseek SEEK_DATA, SEEK_HOLE) and copies it "
-             "by copy_file_range to the same offset, then gives the file its length; every "
-             "run checks that the copy takes no more blocks than the source."))
+        note="both sides are timed inside the process, around the copy alone: the copy asks "
+             "for each data extent (lseek SEEK_DATA, SEEK_HOLE) and copies it by "
+             "copy_file_range to the same offset, then gives the file its length, as the C "
+             "loop does; the cp row (a whole process, start-up included) is for information. "
+             "Every run checks that the copy takes no more blocks than the source."))
 
     # Copying many small files onto existing targets, in one process.
     small = _scaled(10_000, scale, least=10)

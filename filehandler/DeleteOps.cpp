@@ -1,6 +1,5 @@
 // DeleteDirectory and DelFile: the platform's delete walk, as the handler drives it.
-#include <typeinfo>
-
+#include "ExactClass.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TreeDelete.h"
@@ -80,7 +79,7 @@ bool ZYLFileHandler::DeleteDirectory(const KString& path) {
         case platform::WalkStart::Failed:
             return false;
         }
-    } else if (typeid(*this) == typeid(ZYLFileHandler)) {
+    } else if (IsExactlyZYLFileHandler(*this)) {
         // This object is exactly the base class, so no DelFile or DeleteDirectory of a
         // derived class waits to see the entries: the platform deletes the whole tree by
         // itself, without a call back per entry, with no recursion and a bounded number of

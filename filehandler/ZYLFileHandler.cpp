@@ -5,18 +5,22 @@
 #include <new>
 
 #include "EncodedSearchPaths.h"
+#include "ExactClass.h"
 
 namespace ZYL::Devices {
 
 int ZYLFileHandler::mNetObjectCount = 0;
 
-ZYLFileHandler::ZYLFileHandler() : mEncodings(new (std::nothrow) SearchPathEncodings) {}
+ZYLFileHandler::ZYLFileHandler() : mEncodings(new (std::nothrow) SearchPathEncodings) {
+    NoteExactClassTable(*this);
+}
 
 ZYLFileHandler::ZYLFileHandler(const ZYLFileHandler& other)
     : IFileHandler(other), NetObjectCountImpl(other),
       mFragmentLibraryPath(other.mFragmentLibraryPath), mShaderPaths(other.mShaderPaths),
       mShaderIncludePaths(other.mShaderIncludePaths), mImagePaths(other.mImagePaths),
       mEncodings(new (std::nothrow) SearchPathEncodings) {
+    NoteExactClassTable(*this);
     ResetEncodings();
 }
 

@@ -66,9 +66,10 @@ bool DeleteTree(const wchar_t* path) noexcept {
         openat(root.Parent(), root.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0)
         return (errno == ENOTDIR || errno == ELOOP) && root.RemoveIfLinkToDirectory();
-    if (posix::DeletePool::Threads() <= 1)
-        return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory);
-    posix::DeletePool pool; // its threads, if any start, end with it
+    // The pool costs nothing until the walk has seen enough entries to use it: only then
+    // does it read the processors and the environment, and start its threads, which end
+    // with it.
+    posix::DeletePool pool;
     return posix::DeleteOpenedTree(root.Parent(), root.Name(), directory, &pool);
 }
 

@@ -150,7 +150,7 @@ public:
             if (!top.listed)
                 List(top);
             if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
-                top.subdirectories.TwoOrMoreLeft()) {
+                top.subdirectories.TwoOrMoreLeft() && DeletePool::Threads() > 1) {
                 top.handedOff = true;
                 // What one of the threads could not delete (no descriptor was left to it,
                 // say) is met again by listing the directory once more, on this thread.

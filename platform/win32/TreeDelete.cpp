@@ -78,7 +78,7 @@ public:
             if (!top.listed)
                 List(top);
             if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
-                top.subdirectories.TwoOrMoreLeft()) {
+                top.subdirectories.TwoOrMoreLeft() && win32::DeletePool::Threads() > 1) {
                 top.handedOff = true;
                 // What one of the threads could not delete is met again by listing the
                 // directory once more, on this thread.
@@ -240,16 +240,12 @@ bool DeleteTree(const wchar_t* path) noexcept {
         CloseHandle(entry);
         return marked;
     }
-    bool marked;
-    if (win32::DeletePool::Threads() > 1) {
-        win32::DeletePool pool(DeleteEntryIn); // its threads, if any start, end with it
-        Walk walk(&pool);
-        marked = walk.Run(entry);
-    } else {
-        Walk walk;
-        marked = walk.Run(entry);
-    }
-    if (!marked)
+    // The pool costs nothing until the walk has seen enough entries to use it: only then
+    // does it read the processors and the environment, and start its threads, which end
+    // with it.
+    win32::DeletePool pool(DeleteEntryIn);
+    Walk walk(&pool);
+    if (!walk.Run(entry))
         return false;
     // Marked and closed; gone unless another program holds it open, which keeps a deleted
     // directory's name until its last handle closes.

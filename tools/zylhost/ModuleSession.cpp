@@ -7,9 +7,6 @@
 
 namespace zylhost {
 
-using ZYL::Objects::Intern;
-using ZYL::Objects::ObjModel;
-
 ModuleSession::~ModuleSession() {
     Shutdown();
 }
@@ -49,8 +46,9 @@ bool ModuleSession::Open(const std::wstring& path) {
                                          "; the host takes its own major and minor only)");
         return false;
     }
-    ZYL::Objects::IClone* object = ObjModel::Factory()->Create(Intern(L"FileHandler"));
-    mHandler = dynamic_cast<ZYL::Devices::IFileHandler*>(object);
+    // The registered handler, found without run-time type information (this program
+    // installs none of its own).
+    mHandler = ZYL::Devices::Sys::FileHandler();
     if (!mHandler) {
         mError = "the class factory holds no file handler under \"FileHandler\"";
         return false;

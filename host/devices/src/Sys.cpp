@@ -1,5 +1,6 @@
 #include "zyl/devices/Sys.h"
 
+#include "LiveHandlers.h"
 #include "zyl/objects/ObjModel.h"
 
 namespace ZYL::Devices {
@@ -23,7 +24,9 @@ IFileHandler* Sys::FileHandler() noexcept {
         gFileHandlerName = Intern(L"FileHandler");
     // Looked up without cloning: a clone of a foreign object would be a new object to leak.
     IClone* object = ObjModel::Factory()->Object(gFileHandlerName);
-    return dynamic_cast<IFileHandler*>(object);
+    // Told to be a file handler by the live handlers' list, not by its type: a host may
+    // build its handler without run-time type information, or with another runtime's.
+    return LiveHandlers::Find(object);
 }
 
 void Sys::InstallFileHandler(IFileHandler* handler) noexcept {

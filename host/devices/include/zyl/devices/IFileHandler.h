@@ -127,8 +127,10 @@ public:
     virtual int CurObjectCount() const = 0;
 
 protected:
-    IFileHandler() = default;
-    IFileHandler(const IFileHandler&) = default;
+    // Out of line: the device library keeps the live handlers, so that it finds the one that
+    // the class factory holds without asking any object for its type.
+    IFileHandler() noexcept;
+    IFileHandler(const IFileHandler& other) noexcept;
     IFileHandler& operator=(const IFileHandler&) = default;
     ~IFileHandler() override;
 };

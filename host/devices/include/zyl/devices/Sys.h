@@ -12,7 +12,8 @@ class ZYL_DEVICES_API Sys {
 public:
     // The installed handler: the one given to InstallFileHandler when one is, otherwise the
     // file handler registered in the class factory under "FileHandler", otherwise null.
-    // Not owned by the caller.
+    // Not owned by the caller. No run-time type information is asked: an entry is a file
+    // handler when it is the IClone view of a live IFileHandler.
     static IFileHandler* FileHandler() noexcept;
     // Makes handler the installed one; null goes back to the factory's. Not owned.
     static void InstallFileHandler(IFileHandler* handler) noexcept;
