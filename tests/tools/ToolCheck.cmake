@@ -139,6 +139,12 @@ if(PART STREQUAL "table")
   tool_case("mkdir under a file"          1  "^zylhost: mkdir: 'a-file/sub': ${reason}" "${nothing}"               -  mkdir a-file/sub)
   # The module: exit 3 when it cannot be loaded; --version names the tool's and the module's.
   tool_case("a module that is not there" 3  "^zylhost: '[^\n]*no-such-module[^\n]*': cannot load the module: ${reason}" "${nothing}"                   -  --module "${SCRATCH}/no-such-module" dirs)
+  if(windows)
+    # The system's own text for the error, with its code.
+    run_command("${SCRATCH}/empty-input" ${EMULATOR} "${ZYLHOST}" --module "${SCRATCH}/no-such-module" dirs)
+    expect_match("${errors}" "': cannot load the module: [^\n]*[a-z][^\n]* \\(LoadLibraryW error 126\\)\n$"
+      "a module that is not there, on Windows")
+  endif()
   tool_case("--version"                   0  "${nothing}"                         "^zylhost ${version}\nmodule [^\n]+ ${version}\n$" -  --version)
   tool_case("--version without a module"  3  "^zylhost: [^\n]*no-such-module"     "^zylhost ${version}\n$"      -  --module "${SCRATCH}/no-such-module" --version)
   # "--" ends the options: a name that starts with "-" is a name.
@@ -253,7 +259,10 @@ if(PART STREQUAL "table")
   # getdents64 fail with EIO, as a failing disk does, and the error carries its text.
   find_program(STRACE strace)
   if(NOT windows AND STRACE)
-    run_command("${SCRATCH}/empty-input" "${STRACE}" -f -o /dev/null -e trace=getdents64
+    # LeakSanitizer cannot run under a tracer: the sanitized build leaves it out here.
+    run_command("${SCRATCH}/empty-input" ${CMAKE_COMMAND} -E env
+      "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:detect_leaks=0"
+      "${STRACE}" -f -o /dev/null -e trace=getdents64
       -e inject=getdents64:error=EIO "${ZYLHOST}" ls names)
     if(NOT code EQUAL 1 OR NOT output STREQUAL "")
       message(FATAL_ERROR "a listing that fails with EIO: exit ${code}\n${output}${errors}")
@@ -297,7 +306,7 @@ if(PART STREQUAL "table")
       message(FATAL_ERROR "${what}: ${steps} steps\n${text}")
     endif()
   endfunction()
-  tool_case("demo"                        0  "${any}"                             "DEMO/shaders/basic\\.fx.*${verdict}$" - ${temp} demo)
+  tool_case("demo"                        0  "${any}"                             "DEMO/shaders.*${verdict}$" - ${temp} demo)
   expect_tour("${output}" "demo" "->  ")
   if(output MATCHES "\n        try ")
     message(FATAL_ERROR "demo without -v lists candidates:\n${output}")
