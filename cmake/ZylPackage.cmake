@@ -1,6 +1,10 @@
 # The installed package: headers, the three libraries, the host tool and a CMake package
 # that a host finds with find_package(ZYL CONFIG) and uses through ZYL::Objects,
-# ZYL::Devices and ZYL::FileHandler.
+# ZYL::Devices, ZYL::FileHandlerHeaders and ZYL::FileHandler. None of it exists when ZYL_INSTALL
+# is off, as it is by default where this project is another's subdirectory.
+if(NOT ZYL_INSTALL)
+  return()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -14,6 +18,7 @@ foreach(library ZYLObjects ZYLDevices ZYLFileHandler)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component} NAMELINK_COMPONENT dev
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 endforeach()
+install(TARGETS ZYLFileHandlerHeaders EXPORT ZYLTargets COMPONENT dev)
 install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 
 install(FILES
@@ -29,6 +34,15 @@ install(DIRECTORY
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
 install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR} COMPONENT dev)
+# The C++ ABI that the binaries speak, which ZYLConfig.cmake compares with the consumer's:
+# Linux (g++'s), Windows-MSVC (Microsoft's) or Windows-GNU (mingw-w64's g++).
+if(ZYL_MSVC_ABI)
+  set(ZYL_PACKAGE_ABI Windows-MSVC)
+elseif(WIN32)
+  set(ZYL_PACKAGE_ABI Windows-GNU)
+else()
+  set(ZYL_PACKAGE_ABI ${CMAKE_SYSTEM_NAME})
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZYLConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZYLConfig.cmake INSTALL_DESTINATION ${ZYL_PACKAGE_DIR})
 # A host built against 8.1 works with any 8.1 build, as the load-time version check says.
@@ -46,9 +60,12 @@ if(ZYL_MSVC_ABI)
   endforeach()
 endif()
 
-# The Debian packages carry their documents in their own names (ZylDebian.cmake).
+# The Windows archive has a layout of its own (cmake/ZylPackageZip.cmake); the Debian
+# packages carry their documents in their own names (ZylDebian.cmake).
 include(ZylDebian)
-if(NOT ZYL_DEBIAN_PACKAGE)
+if(WIN32)
+  include(ZylPackageZip)
+elseif(NOT ZYL_DEBIAN_PACKAGE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
@@ -84,10 +101,7 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-  if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_SYSTEM_NAME win64)
-  else()
+  if(NOT WIN32) # the Windows archive's settings: cmake/ZylPackageZip.cmake
     set(CPACK_GENERATOR TGZ)
     set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
     zyl_debian_cpack_settings()

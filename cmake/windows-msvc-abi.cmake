@@ -66,3 +66,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+
+# The binaries link the release Universal C Runtime in every configuration (the debug one
+# does not exist here), and the compiler is told so, in Debug builds too.
+set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)

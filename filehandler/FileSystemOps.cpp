@@ -96,14 +96,13 @@ KString* ZYLFileHandler::TempDirectory() {
     delete application;
 
     platform::WideText root;
-    platform::WideText refused;
-    platform::RootProblem problem = platform::RootProblem::None;
-    if (!platform::TempRoot(root, refused, problem)) {
-        // The user's own directory in a shared temp root was refused: the host is told why.
-        if (problem != platform::RootProblem::None)
-            ReportRefusedRoot(refused.Text(), problem);
+    platform::PrivateRootChoice choice;
+    bool found = platform::TempRoot(root, choice);
+    // The user's own directory in a shared temp root was refused: the host is told why, and
+    // which private root serves instead.
+    ReportPrivateRoot(choice);
+    if (!found)
         return nullptr;
-    }
     KString* directory = NewPathString(root.Text());
     // Makes the directory, with any missing parents, when it does not exist; a root that
     // cannot be made is returned all the same.

@@ -29,10 +29,17 @@ KString* NewCopy(const KString& text) {
     return copy;
 }
 
-// The temp root from the installed handler; null when there is none or it is empty, as a
-// path built on nothing would land in the current directory.
+// The temp root from the installed handler, ending with a separator; null when there is
+// none or it is empty, as a path built on nothing would land in the current directory. A
+// root given without its final separator ("/x/root") is taken as the directory it names,
+// so that the sweep root and the activated directories lie inside it and not beside it.
 KString* TempRoot(IFileHandler& installed) {
     KString* root = installed.TempDirectory();
+    if (root && !root->IsEmpty() && !root->Failed()) {
+        wchar_t last = (*root)[root->GetLen() - 1];
+        if (last != L'/' && last != L'\\')
+            *root += L"/";
+    }
     if (root && (root->IsEmpty() || root->Failed())) {
         delete root;
         return nullptr;
@@ -90,7 +97,7 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
         // and opened in the root as it was opened.
         KString base;
         zyl::platform::StorageDirectory sweepRoot;
-        bool opened = OpenSweepRoot(*root, true, base, sweepRoot);
+        bool opened = OpenSweepRoot(*root, &InstalledHandler(*this), base, sweepRoot);
         delete root;
         if (!opened)
             return nullptr;
@@ -129,16 +136,19 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
 bool ZYLFileHandler::TempFileName(KString& name) {
     if (!IsDirectory(mActivatedTempDir))
         ForgetActivatedDirectory();
+    // Asked virtually: a derived handler may give a directory of its own.
     KString* directory = GetActivatedTempDir();
     if (!directory)
         return false;
-    // Made in the activated directory as this handler opened it, not through its path,
-    // which could name another directory by now. A path too long for the platform is
-    // refused before the platform sees it.
+    // This handler's own activated directory is used as the handler opened it, not through
+    // its path, which could name another directory by now; any other directory is used by
+    // the path given. A path too long for the platform is refused before the platform
+    // sees it.
     zyl::platform::WideText made;
-    bool ok = mActivatedDirectory &&
-              directory->GetLen() <= zyl::platform::TempFileDirectoryLimit() &&
-              mActivatedDirectory->CreateTempFile(*directory, L"zyl", made);
+    bool held = mActivatedDirectory && mActivatedTempDir && *directory == *mActivatedTempDir;
+    bool ok = directory->GetLen() <= zyl::platform::TempFileDirectoryLimit() &&
+              (held ? mActivatedDirectory->CreateTempFile(*directory, L"zyl", made)
+                    : zyl::platform::CreateTempFile(*directory, L"zyl", made));
     delete directory;
     // True only for a file that is there to be used.
     std::uint32_t attributes =
@@ -163,7 +173,7 @@ void ZYLFileHandler::ClearTempDirectory() {
     // leaves it. A missing one is left missing.
     KString base;
     zyl::platform::StorageDirectory opened;
-    bool usable = OpenSweepRoot(*root, false, base, opened);
+    bool usable = OpenSweepRoot(*root, nullptr, base, opened);
     delete root;
     if (!usable)
         return;

@@ -5,6 +5,7 @@ namespace ZYL::Devices {
 namespace {
 
 using ZYL::Objects::KString;
+using zyl::platform::PrivateRootChoice;
 using zyl::platform::RootProblem;
 using zyl::platform::StorageDirectory;
 
@@ -30,30 +31,74 @@ const wchar_t* Describe(RootProblem problem) {
     return L"cannot be used";
 }
 
-} // namespace
-
-void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
-    KString message =
-        KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem);
+void Report(const KString& message) {
     ZYL::Objects::ObjModel::Error(message.Failed() ? L"Temporary storage refused a directory"
                                                    : message.ToChars(),
                                   nullptr, nullptr, nullptr, 0);
 }
 
-bool OpenSweepRoot(const KString& tempRoot, bool make, KString& base, StorageDirectory& sweepRoot) {
+// A directory's text without its final "/", as refused roots are named.
+KString Named(const zyl::platform::WideText& directory) {
+    std::size_t length = directory.Length();
+    KString text(directory.Text());
+    return length && directory.Text()[length - 1] == L'/' ? text.Left(length - 1) : text;
+}
+
+} // namespace
+
+void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
+    Report(KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem));
+}
+
+void ReportPrivateRoot(const PrivateRootChoice& choice) {
+    if (choice.refusedProblem == RootProblem::None)
+        return;
+    KString message = KString(L"Temporary storage does not use ") + choice.refused.Text() +
+                      L": it " + Describe(choice.refusedProblem);
+    if (!choice.path.Length())
+        message += L", and there is no private root to use instead";
+    else if (choice.problem == RootProblem::None || choice.problem == RootProblem::Missing)
+        message += KString(L"; it uses ") + choice.path.Text() + L" instead";
+    else
+        message += KString(L", nor ") + Named(choice.path) + L": it " + Describe(choice.problem);
+    Report(message);
+}
+
+bool OpenSweepRoot(const KString& tempRoot, IFileHandler* maker, KString& base,
+                   StorageDirectory& sweepRoot) {
+    using zyl::platform::RootStage;
     zyl::platform::SweepRootOpening how;
+    bool make = maker != nullptr;
     bool opened = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), make, sweepRoot, how);
-    KString chosen = how.privateRoot.Length() ? tempRoot + how.privateRoot.Text() + L"/" : tempRoot;
+    if (!opened && make && how.stoppedAt == RootStage::TempRoot &&
+        how.problem == RootProblem::Missing) {
+        // Made as the handler makes directories, its parents too; its result is not
+        // examined, as what counts is what the root is when it is opened and checked.
+        KString missing(tempRoot);
+        if (!missing.Failed())
+            maker->MakeDirectory(&missing);
+        opened = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), make, sweepRoot, how);
+        if (!opened && how.stoppedAt == RootStage::TempRoot && how.problem == RootProblem::Missing)
+            how.problem = RootProblem::NotMade;
+    }
+    if (how.stoppedAt != RootStage::TempRoot)
+        ReportPrivateRoot(how.privateRoot);
     if (!opened) {
-        // A missing root is news only where it was to be made.
-        if (how.problem != RootProblem::None && (how.problem != RootProblem::Missing || make)) {
-            KString path =
-                how.refusedSweepRoot ? chosen + L"zyl" : tempRoot + how.privateRoot.Text();
-            const wchar_t* name = how.refusedSweepRoot ? L"zyl" : how.privateRoot.Text();
-            ReportRefusedRoot(path.Failed() ? name : path.ToChars(), how.problem);
+        // A missing root is news only where it was to be made; a refused private root has
+        // been told already.
+        bool told = how.stoppedAt == RootStage::PrivateRoot &&
+                    how.privateRoot.refusedProblem != RootProblem::None;
+        if (how.problem != RootProblem::None && (how.problem != RootProblem::Missing || make) &&
+            !told) {
+            KString path = how.stoppedAt == RootStage::SweepRoot ? KString(how.base.Text()) + L"zyl"
+                           : how.stoppedAt == RootStage::PrivateRoot ? Named(how.base)
+                                                                     : tempRoot;
+            ReportRefusedRoot(path.Failed() ? L"a root of temporary storage" : path.ToChars(),
+                              how.problem);
         }
         return false;
     }
+    KString chosen(how.base.Text());
     if (chosen.Failed())
         return false;
     base.Swap(chosen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZYLDevices.h"
 #include "ZYLObjects.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -10,13 +11,20 @@ namespace ZYL::Devices {
 // storage is gone.
 void ReportRefusedRoot(const wchar_t* path, zyl::platform::RootProblem problem);
 
+// When the user's own directory in a shared temp root was refused, tells the host in one
+// message which it was, what is wrong with it, and which private root serves instead (or,
+// when none can, why). Nothing when there was no refusal.
+void ReportPrivateRoot(const zyl::platform::PrivateRootChoice& choice);
+
 // Opens the sweep root of the temp root, checked on the opened directories. base receives
 // the directory that the sweep root lies in: the temp root itself, or, when others may
-// write to the temp root, the user's own directory in it, "zyl-<uid>/", so that other users
-// decide neither what the sweep deletes nor where temporary files go. With make, a missing
-// private root and sweep root are made. False when there is no sweep root to use; a
+// write to the temp root, the user's private root, so that other users decide neither what
+// the sweep deletes nor where temporary files go. With maker (activation), missing roots
+// are made: the temp root through maker's MakeDirectory, with its missing parents, and
+// then checked as if it had been there; the private root and the sweep root private to the
+// user. Without it (the sweep) nothing is made. False when there is no sweep root to use; a
 // refused root has been reported, a missing one that was not to be made is not.
-bool OpenSweepRoot(const ZYL::Objects::KString& tempRoot, bool make, ZYL::Objects::KString& base,
-                   zyl::platform::StorageDirectory& sweepRoot);
+bool OpenSweepRoot(const ZYL::Objects::KString& tempRoot, IFileHandler* maker,
+                   ZYL::Objects::KString& base, zyl::platform::StorageDirectory& sweepRoot);
 
 } // namespace ZYL::Devices

@@ -27,6 +27,7 @@ extern "C" int __cdecl atexit(_PVFV function) {
 
 extern "C" int __stdcall _DllMainCRTStartup(void* instance, unsigned long reason, void* reserved) {
     if (reason == kProcessAttach) {
+        __security_init_cookie();
         if (_initialize_onexit_table(&gExitTable) != 0)
             return 0;
         zyl::msvc::RunConstructors();

@@ -8,6 +8,7 @@
 extern "C" int main(int argc, char** argv);
 
 extern "C" void mainCRTStartup() {
+    __security_init_cookie();
     _set_app_type(_crt_console_app);
     if (_configure_narrow_argv(_crt_argv_unexpanded_arguments) != 0 ||
         _initialize_narrow_environment() != 0)

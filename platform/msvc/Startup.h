@@ -20,6 +20,10 @@ __declspec(dllimport) void __cdecl _set_app_type(_crt_app_type type);
 __declspec(dllimport) char** __cdecl _get_initial_narrow_environment();
 __declspec(dllimport) wchar_t** __cdecl _get_initial_wide_environment();
 
+// Makes this binary's stack cookie (SecurityCookie.cpp), before any stack-protected function
+// runs; the entry points call it first.
+void __cdecl __security_init_cookie();
+
 } // extern "C"
 
 namespace zyl::msvc {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PathSteps.h"
 #include "SystemPath.h"
 #include "zyl/platform/Streams.h"
 
@@ -25,38 +26,6 @@ char* CurrentDirectoryBytes() {
     return nullptr;
 }
 
-// Resolves "." and ".." steps and runs of "/" in an absolute path, in place, by the text
-// alone: ".." at the root stays at the root, as Windows resolves it.
-void ResolveSteps(char* path) {
-    char* out = path; // path[0] is "/"
-    const char* in = path;
-    while (*in) {
-        while (*in == '/')
-            ++in;
-        const char* end = in;
-        while (*end && *end != '/')
-            ++end;
-        std::size_t length = static_cast<std::size_t>(end - in);
-        if (length == 0)
-            break;
-        if (length == 1 && in[0] == '.') {
-            // nothing
-        } else if (length == 2 && in[0] == '.' && in[1] == '.') {
-            while (out > path && *--out != '/') {
-            }
-        } else {
-            *out++ = '/';
-            std::memmove(out, in, length);
-            out += length;
-        }
-        in = end;
-    }
-    if (out == path)
-        *out++ = '/';
-    // A final separator that the caller wrote stays: "dir/" names the directory.
-    *out = 0;
-}
-
 } // namespace
 
 bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
@@ -67,7 +36,6 @@ bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
         return false;
     const char* text = given.Text();
     std::size_t length = given.Length();
-    bool trailing = text[length - 1] == '/';
 
     char* cwd = nullptr;
     std::size_t cwdLength = 0;
@@ -91,12 +59,7 @@ bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {
         std::free(cwd);
     }
     std::memcpy(bytes + at, text, length + 1);
-    ResolveSteps(bytes);
-    std::size_t resolved = std::strlen(bytes);
-    if (trailing && bytes[resolved - 1] != '/') {
-        bytes[resolved++] = '/';
-        bytes[resolved] = 0;
-    }
+    std::size_t resolved = posix::ResolveStepsByText(bytes);
     return FromSystemBytes(bytes, resolved, out);
 }
 

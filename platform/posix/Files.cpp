@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio> // rename
+#include <cstdio> // renameat
 #include <cstdlib>
 #include <cstring>
 
 #include "FileFill.h"
 #include "Handles.h"
+#include "LinkEnd.h"
+#include "RegularFile.h"
 #include "SystemPath.h"
+#include "UniqueFile.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace zyl::platform {
@@ -20,49 +22,41 @@ namespace {
 using posix::ScopedDescriptor;
 
 // The name of a copy under way, beside its target: a dot file that says whose it is, with a
-// part that mkostemp makes unique. A copy that was killed leaves at most this one behind.
+// part that MakeUniqueFileAt makes unique. A copy that was killed leaves at most this one behind.
 constexpr char kPartName[] = "/.zylcopy-XXXXXX";
 
-// Opens a file that is to be copied from or onto without waiting on it: a FIFO without a
-// peer or a device would block an open without O_NONBLOCK. The kind is then checked on the
-// descriptor itself, and only a regular file is used, with the flag cleared again.
-// False, with errno set, when it cannot be opened or is not a regular file.
-bool OpenRegular(const char* path, int flags, ScopedDescriptor& file, struct stat& entry) {
-    file.Reset(open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!file.IsValid())
+// Where the copy writes: the directory that the target's name is relative to (AT_FDCWD for a
+// target taken by its path) and that name.
+struct Place {
+    int directory;
+    const char* name;
+};
+
+// Resolves a target that is a symbolic link and opens the file at its end for writing, which
+// must be the very file that the resolution found: a file swapped in since, or a link, is
+// refused. A link that names nothing gives false, as cp refuses to write through it: the
+// file would be made wherever the link points, which may be where its planter cannot write.
+bool OpenLinkEnd(const char* target, posix::LinkEnd& end, ScopedDescriptor& file,
+                 struct stat& entry) {
+    if (!posix::FollowLinks(target, end) ||
+        !posix::OpenRegularAt(end.directory.Get(), end.name.Text(), O_WRONLY | O_NOFOLLOW, file,
+                              entry))
         return false;
-    if (fstat(file.Get(), &entry) == 0 && S_ISREG(entry.st_mode) &&
-        fcntl(file.Get(), F_SETFL, 0) == 0)
+    if (entry.st_dev == end.entry.st_dev && entry.st_ino == end.entry.st_ino)
         return true;
-    int error = fstat(file.Get(), &entry) == 0 && !S_ISREG(entry.st_mode) ? EINVAL : errno;
     file.Reset();
-    errno = error;
+    errno = EAGAIN;
     return false;
 }
 
-// The path whose file a copy writes: a target that is a symbolic link stays a link, and the
-// file that it names is replaced in that file's own directory. The link is resolved once,
-// here; a link that names nothing gives false, and the copy then writes through it.
-bool ResolvedTarget(const char* target, Utf8Text& resolved) {
-    struct stat entry;
-    if (lstat(target, &entry) != 0 || !S_ISLNK(entry.st_mode))
-        return resolved.Assign(target, std::strlen(target));
-    char* real = realpath(target, nullptr);
-    if (!real)
-        return false;
-    bool ok = resolved.Assign(real, std::strlen(real));
-    std::free(real);
-    return ok;
-}
-
 // The name of a new file beside the target: its directory followed by kPartName.
-bool PartNameBeside(const Utf8Text& target, Utf8Text& part) {
-    const char* slash = std::strrchr(target.Text(), '/');
-    std::size_t directory = slash ? static_cast<std::size_t>(slash - target.Text()) : 1;
+bool PartNameBeside(const char* target, Utf8Text& part) {
+    const char* slash = std::strrchr(target, '/');
+    std::size_t directory = slash ? static_cast<std::size_t>(slash - target) : 1;
     char* text = part.Resize(directory + sizeof kPartName - 1);
     if (!text)
         return false;
-    std::memcpy(text, slash ? target.Text() : ".", directory);
+    std::memcpy(text, slash ? target : ".", directory);
     std::memcpy(text + directory, kPartName, sizeof kPartName);
     return true;
 }
@@ -126,17 +120,17 @@ enum class Part { Made, Refused, Failed };
 // with the old target's owner, group and extended attributes when there is an old target.
 // Refused when the directory takes no new file, or when something of the old target cannot
 // be carried over: the caller then copies in place.
-Part MakePart(Utf8Text& partPath, const Utf8Text& resolved, const struct stat* old, int oldFile,
+Part MakePart(Utf8Text& partPath, const Place& target, const struct stat* old, int oldFile,
               ScopedDescriptor& part) {
-    if (!PartNameBeside(resolved, partPath))
+    if (!PartNameBeside(target.name, partPath))
         return Part::Failed;
-    part.Reset(mkostemp(partPath.Resize(partPath.Length()), O_CLOEXEC));
+    part.Reset(posix::MakeUniqueFileAt(target.directory, partPath.Resize(partPath.Length())));
     if (!part.IsValid())
         return errno == EACCES || errno == EPERM || errno == EROFS ? Part::Refused : Part::Failed;
     if (!old || (CarryOwner(part.Get(), *old) && CarryAttributes(oldFile, part.Get())))
         return Part::Made;
     part.Reset();
-    unlink(partPath.Text());
+    unlinkat(target.directory, partPath.Text(), 0);
     return Part::Refused;
 }
 
@@ -149,43 +143,47 @@ bool DeleteOneFile(const wchar_t* path) noexcept {
 }
 
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
-    Utf8Text from, to, resolved;
+    Utf8Text from, to;
     if (!source || !target || !posix::ToSystemPath(source, from) ||
         !posix::ToSystemPath(target, to))
         return false;
     struct stat sourceEntry;
     ScopedDescriptor in;
-    if (!OpenRegular(from.Text(), O_RDONLY, in, sourceEntry))
+    if (!posix::OpenRegularAt(AT_FDCWD, from.Text(), O_RDONLY, in, sourceEntry))
         return false;
 
-    if (!ResolvedTarget(to.Text(), resolved)) {
-        if (errno != ENOENT)
-            return false;
-        // A link that names nothing: the file it names is made through it, as a plain open
-        // makes it, and there is no old content to keep.
-        struct stat made;
-        ScopedDescriptor out;
-        return OpenRegular(to.Text(), O_WRONLY | O_CREAT, out, made) &&
-               CopyInPlace(in.Get(), out, sourceEntry, made);
-    }
     // Opened for writing, not truncated: the process must be allowed to write the target,
-    // as it must be for a copy in place, and the open tells what stands under the name.
+    // as it must be for a copy in place, and the open tells what stands under the name. A
+    // final link is not followed here; ELOOP tells that the target is one.
+    Place place{AT_FDCWD, to.Text()};
     struct stat targetEntry;
     ScopedDescriptor old;
-    bool exists = OpenRegular(resolved.Text(), O_WRONLY, old, targetEntry);
-    if (!exists && errno != ENOENT)
+    posix::LinkEnd end;
+    bool exists =
+        posix::OpenRegularAt(AT_FDCWD, to.Text(), O_WRONLY | O_NOFOLLOW, old, targetEntry);
+    if (!exists && errno == ELOOP) {
+        // A target that is a link stays a link, and the file that it names is replaced in
+        // that file's own directory, as it was opened when the link was resolved.
+        if (!OpenLinkEnd(to.Text(), end, old, targetEntry))
+            return false;
+        place = Place{end.directory.Get(), end.name.Text()};
+        exists = true;
+    } else if (!exists && errno != ENOENT) {
         return false;
+    }
     // The target may be the source under another name; replacing it is no copy.
     if (exists && targetEntry.st_dev == sourceEntry.st_dev &&
         targetEntry.st_ino == sourceEntry.st_ino)
         return false;
     // A target with a second name would lose it: the new file would have this name alone.
+    // A second name that another user made for someone else's file is the kernel's
+    // protected-hardlinks rule to refuse, as for every writer.
     if (exists && targetEntry.st_nlink > 1)
         return CopyInPlace(in.Get(), old, sourceEntry, targetEntry);
 
     Utf8Text partPath;
     ScopedDescriptor part;
-    switch (MakePart(partPath, resolved, exists ? &targetEntry : nullptr, old.Get(), part)) {
+    switch (MakePart(partPath, place, exists ? &targetEntry : nullptr, old.Get(), part)) {
     case Part::Made:
         break;
     case Part::Refused:
@@ -203,10 +201,11 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     // another (auto_da_alloc), which covers the crash of the machine as far as cp does.
     bool copied = posix::FillFrom(in.Get(), part.Get(), sourceEntry.st_size) &&
                   fchmod(part.Get(), sourceEntry.st_mode & 0777) == 0 &&
-                  close(part.Release()) == 0 && rename(partPath.Text(), resolved.Text()) == 0;
+                  close(part.Release()) == 0 &&
+                  renameat(place.directory, partPath.Text(), place.directory, place.name) == 0;
     if (!copied) {
         part.Reset();
-        unlink(partPath.Text());
+        unlinkat(place.directory, partPath.Text(), 0);
     }
     return copied;
 }

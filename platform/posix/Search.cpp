@@ -8,25 +8,41 @@
 #include <cstring>
 #include <cwchar>
 
+#include "PathSteps.h"
 #include "SystemPath.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Streams.h"
 
 namespace zyl::platform {
 
+namespace {
+
+// Whether the platform finds an entry for a path of the system's bytes whose "." and ".."
+// steps are resolved. One lookup of the entry itself; a final link is not followed, so a
+// dangling one is an entry too. Only its existence is asked for, so nothing is copied out
+// as lstat would.
+bool ResolvedEntryExists(const char* bytes, std::size_t length) {
+    const char* slash = std::strrchr(bytes, '/');
+    if (std::strpbrk(slash ? slash + 1 : bytes, "*?")) {
+        // Wildcards: a match of any entry of the directory, by the rules of the enumeration.
+        WideText pattern;
+        DirectoryEnumeration matches;
+        return FromSystemBytes(bytes, length, pattern) && matches.Start(pattern.Text());
+    }
+    return faccessat(AT_FDCWD, bytes, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+} // namespace
+
+// "." and ".." are resolved by the text before the lookup, as Windows resolves them, so that
+// the path that FullPath makes of a candidate names the very entry that was found: the
+// system would take "lnk/../x" through the link, to x beside the link's target.
 bool EntryExists(const wchar_t* path) noexcept {
     Utf8Text file;
     if (!path || !*path || !posix::ToSystemPath(path, file))
         return false;
-    const char* slash = std::strrchr(file.Text(), '/');
-    if (std::strpbrk(slash ? slash + 1 : file.Text(), "*?")) {
-        // Wildcards: a match of any entry of the directory, by the rules of the enumeration.
-        DirectoryEnumeration matches;
-        return matches.Start(path);
-    }
-    // One lookup of the entry itself; a final link is not followed, so a dangling one is an
-    // entry too. Only its existence is asked for, so nothing is copied out as lstat would.
-    return faccessat(AT_FDCWD, file.Text(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    char* bytes = file.Resize(file.Length());
+    return ResolvedEntryExists(bytes, posix::ResolveStepsByText(bytes));
 }
 
 bool SearchText::Assign(const wchar_t* text) noexcept {
@@ -55,8 +71,8 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
     return true;
 }
 
-bool SearchCandidate::PlainEntryExists(const char* units) noexcept {
-    return faccessat(AT_FDCWD, units, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+bool SearchCandidate::PlainEntryExists(char* units) noexcept {
+    return ResolvedEntryExists(units, posix::ResolveStepsByText(units));
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

@@ -49,6 +49,22 @@ bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
     return mHandle >= 0;
 }
 
+RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
+    Utf8Text bytes;
+    if (!path || !*path || !posix::ToSystemPath(path, bytes))
+        return RootProblem::Unreadable;
+    // The entry itself, without the final "/" that would make a file read as missing.
+    std::size_t length = bytes.Length();
+    char* units = bytes.Resize(length);
+    while (length > 1 && units[length - 1] == '/')
+        units[--length] = 0;
+    struct stat entry;
+    if (stat(units, &entry) == 0)
+        return S_ISDIR(entry.st_mode) ? RootProblem::Unreadable : RootProblem::NotDirectory;
+    // A file on the way ("file/sub") leaves it missing: it cannot be made.
+    return errno == ENOENT || errno == ENOTDIR ? RootProblem::Missing : RootProblem::Unreadable;
+}
+
 RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wchar_t* name,
                                        bool make) noexcept {
     Close();

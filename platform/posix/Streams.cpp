@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "Handles.h"
+#include "RegularFile.h"
 #include "SystemPath.h"
 
 namespace zyl::platform {
@@ -127,30 +129,35 @@ int OpenFlags(const char* mode) {
     return flags;
 }
 
-std::FILE* OpenTemporary(const char* path, const char* mode) {
-    int flags = OpenFlags(mode);
-    if (flags < 0) {
-        errno = EINVAL;
-        return nullptr;
-    }
+// The mode as fdopen and fopencookie take it: without "D", which is ours, and "x", which
+// only the open itself can honour.
+void StreamMode(const char* mode, char (&out)[8]) {
+    std::size_t j = 0;
+    for (std::size_t i = 0; mode[i] && j + 1 < sizeof out; ++i)
+        if (mode[i] != 'D' && mode[i] != 'x')
+            out[j++] = mode[i];
+    out[j] = 0;
+}
+
+std::FILE* OpenTemporary(const char* path, const char* mode, int flags) {
     TemporaryFile* file = NewTemporaryFile(path);
     if (!file)
         return nullptr;
-    file->fd = open(file->path, flags, 0666);
-    if (file->fd < 0) {
-        std::free(file);
+    posix::ScopedDescriptor opened;
+    struct stat entry;
+    if (!posix::OpenRegularAt(AT_FDCWD, file->path, flags, opened, entry)) {
+        std::free(file); // nothing was opened, so nothing is removed
         return nullptr;
     }
+    file->fd = opened.Release();
     // A killed process never runs the close hook, so its file stays behind; the shared lock,
     // which the system drops with the process however it ends, tells others that the file is
     // still in use. A file that someone holds locked exclusively opens without it.
     flock(file->fd, LOCK_SH | LOCK_NB);
-    // fopencookie takes the mode's letters but "D"; the cookie stream keeps its own buffer,
-    // so data passes through one buffer as with a plain stream.
-    char cookieMode[8] = {};
-    for (std::size_t i = 0, j = 0; mode[i] && j + 1 < sizeof cookieMode; ++i)
-        if (mode[i] != 'D' && mode[i] != 'x')
-            cookieMode[j++] = mode[i];
+    // The cookie stream keeps its own buffer, so data passes through one buffer as with a
+    // plain stream.
+    char cookieMode[8];
+    StreamMode(mode, cookieMode);
     cookie_io_functions_t functions{ReadTemporary, WriteTemporary, SeekTemporary, CloseTemporary};
     std::FILE* stream = fopencookie(file, cookieMode, functions);
     if (!stream) {
@@ -170,17 +177,27 @@ std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
     Utf8Text file;
     if (!path || !mode || !posix::ToSystemPath(path, file))
         return nullptr;
-    if (std::strchr(mode, 'D'))
-        return OpenTemporary(file.Text(), mode);
-    // Close-on-exec ("e"), as every descriptor of the module: a program that the host starts
-    // holds none of its files open.
-    char closeOnExec[16];
-    int length = std::snprintf(closeOnExec, sizeof closeOnExec, "%se", mode);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof closeOnExec) {
+    int flags = OpenFlags(mode);
+    if (flags < 0) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(file.Text(), closeOnExec);
+    // Only a regular file is opened, kept or temporary: a FIFO, a socket or a device that
+    // someone put under the name would make the first read or write wait for good, and has
+    // neither a position nor a size. Every descriptor is close-on-exec, so that a program
+    // that the host starts holds none of its files open.
+    if (std::strchr(mode, 'D'))
+        return OpenTemporary(file.Text(), mode, flags);
+    posix::ScopedDescriptor opened;
+    struct stat entry;
+    if (!posix::OpenRegularAt(AT_FDCWD, file.Text(), flags, opened, entry))
+        return nullptr;
+    char streamMode[8];
+    StreamMode(mode, streamMode);
+    std::FILE* stream = fdopen(opened.Get(), streamMode);
+    if (stream)
+        opened.Release();
+    return stream;
 }
 
 } // namespace zyl::platform

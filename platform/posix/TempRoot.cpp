@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
@@ -27,25 +26,10 @@ bool AssignDirectory(const char* directory, WideText& out) {
     return FromSystemBytes(bytes, length + 1, out);
 }
 
-// The root, the name and, when given, a final "/".
-bool Join(const WideText& root, const WideText& name, bool separator, WideText& out) {
-    std::size_t length = root.Length() + name.Length() + (separator ? 1 : 0);
-    auto* units = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
-    if (!units)
-        return false;
-    std::wmemcpy(units, root.Text(), root.Length());
-    std::wmemcpy(units + root.Length(), name.Text(), name.Length());
-    if (separator)
-        units[length - 1] = L'/';
-    bool ok = out.Assign(units, length);
-    std::free(units);
-    return ok;
-}
-
 } // namespace
 
-bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept {
-    problem = RootProblem::None;
+bool TempRoot(WideText& out, PrivateRootChoice& choice) noexcept {
+    choice.refusedProblem = RootProblem::None;
     // $TMPDIR when it names a directory; the shared /tmp otherwise, never used directly.
     const char* fromEnvironment = std::getenv("TMPDIR");
     struct stat entry;
@@ -57,28 +41,18 @@ bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept {
         !opened.OpenTempRoot(root.Text()))
         return false;
     // The user's own choice stands as it is unless others may write to it: then, as in
-    // /tmp, another user could plant or sweep what lies there, and the user's own
-    // directory in it serves instead, so the default and TMPDIR=/tmp meet in one place.
+    // /tmp, another user could plant or sweep what lies there, and the user's private root
+    // serves instead, so the default and TMPDIR=/tmp meet in one place.
     if (chosen && !opened.IsOpenToOthers())
         return out.Assign(root.Text(), root.Length());
-    WideText name;
-    WideText path;
-    if (!PrivateRootName(name) || !Join(root, name, true, path))
-        return false;
     StorageDirectory own;
-    problem = own.OpenRoot(opened, name.Text(), true);
-    if (problem != RootProblem::None) {
-        if (!Join(root, name, false, refused))
-            problem = RootProblem::None; // nothing to name: a plain failure
-        return false;
-    }
-    return out.Assign(path.Text(), path.Length());
+    return OpenPrivateRoot(opened, root.Text(), true, own, choice) &&
+           out.Assign(choice.path.Text(), choice.path.Length());
 }
 
 bool TempRoot(WideText& out) noexcept {
-    WideText refused;
-    RootProblem problem;
-    return TempRoot(out, refused, problem);
+    PrivateRootChoice choice;
+    return TempRoot(out, choice);
 }
 
 } // namespace zyl::platform

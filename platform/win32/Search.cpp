@@ -57,7 +57,7 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
 
 // A plain entry name is found by the system's search exactly when its attributes can be
 // read, and reading them opens no search handle.
-bool SearchCandidate::PlainEntryExists(const char* units) noexcept {
+bool SearchCandidate::PlainEntryExists(char* units) noexcept {
     return GetFileAttributesW(reinterpret_cast<const wchar_t*>(units)) != INVALID_FILE_ATTRIBUTES;
 }
 

@@ -109,9 +109,39 @@ bool PrivateRootName(WideText& name) noexcept {
     return name.Assign(L"zyl-user");
 }
 
-bool TempRoot(WideText& out, WideText&, RootProblem& problem) noexcept {
-    problem = RootProblem::None;
+// The system's temp roots are the user's own, never open to others, so no private root is
+// ever needed there and none stands in for one.
+RootProblem OpenFallbackRoot(bool, StorageDirectory& own, WideText& path) noexcept {
+    own.Close();
+    path.Assign(L"");
+    return RootProblem::Missing;
+}
+
+bool TempRoot(WideText& out, PrivateRootChoice& choice) noexcept {
+    choice.refusedProblem = RootProblem::None;
     return TempRoot(out);
+}
+
+RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
+    if (!path || !*path)
+        return RootProblem::Unreadable;
+    // The entry itself, without the final separator that would make a file read as missing;
+    // a drive root keeps its own.
+    std::size_t length = std::wcslen(path);
+    while (length > 1 && (path[length - 1] == L'/' || path[length - 1] == L'\\') &&
+           path[length - 2] != L':')
+        --length;
+    WideText entry;
+    if (!entry.Assign(path, length))
+        return RootProblem::Unreadable;
+    DWORD attributes = GetFileAttributesW(entry.Text());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RootProblem::Unreadable
+                                                       : RootProblem::NotDirectory;
+    DWORD reason = GetLastError();
+    return reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND
+               ? RootProblem::Missing
+               : RootProblem::Unreadable;
 }
 
 StorageListing::~StorageListing() {

@@ -1,7 +1,9 @@
 #include "zyl/platform/Streams.h"
 
+#include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +23,17 @@ std::FILE* OpenStream(const wchar_t* path, const char* mode) noexcept {
         wideMode[length] = static_cast<wchar_t>(static_cast<unsigned char>(mode[length]));
     }
     wideMode[length] = L'N';
-    return _wfopen(path, wideMode);
+    std::FILE* stream = _wfopen(path, wideMode);
+    // Only a file on a disk: a pipe or a device name (NUL, CON, COM1, \\.\pipe\...) opens
+    // too, and has neither a position nor a size; a read from a pipe or a console waits.
+    if (stream &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != FILE_TYPE_DISK) {
+        std::fclose(stream);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return stream;
 }
 
 bool AbsolutePath(const wchar_t* path, WideText& out) noexcept {

@@ -79,9 +79,16 @@ archive_prefix() {
     rm -rf "$build/unpacked"
     mkdir -p "$build/unpacked"
     (cd "$build/unpacked" && cmake -E tar xf "$archive") || return 1
+    # The .tar.gz holds one folder, ZYL-<version>-<system>; the Windows .zip unpacks in
+    # place, with LICENSE at its root.
     local prefix
-    prefix=$(echo "$PWD/$build"/unpacked/ZYL-*)
-    [[ -f $prefix/share/doc/ZYL/LICENSE ]] || return 1
+    if [[ $archive == *.zip ]]; then
+        prefix=$PWD/$build/unpacked
+        [[ -f $prefix/LICENSE ]] || return 1
+    else
+        prefix=$(echo "$PWD/$build"/unpacked/ZYL-*)
+        [[ -f $prefix/share/doc/ZYL/LICENSE ]] || return 1
+    fi
     host_runs "$preset" "$prefix" || return 1
 }
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -480,4 +487,86 @@ TEST_F(BinaryIOTest, ReadsAndWritesFollowEachOtherWithoutASeekBetween) {
             EXPECT_EQ(ReadFile(name), "AB234Xyz89");
         }
     }
+}
+
+// What a co-user can put under a stream's name in a shared directory, and the devices that a
+// host may be handed: none of them is a file with a position and a size, and a FIFO or a
+// pipe would make the first read wait for good. The handler comes back without a file, kept
+// or temporary, at once; the entry stays as it was and nothing is made beside it.
+TEST_F(BinaryIOTest, OnlyARegularFileIsOpenedAndNothingElseMakesItWait) {
+    struct Row {
+        const char* label;
+        std::wstring path;
+        std::function<std::string()> make; // the reason when it cannot be made here
+        // The peer that lets a waiting read go on, should one wait.
+        std::function<void()> release;
+    };
+    std::vector<Row> rows = {
+        {"a directory", At(L"directory"),
+         [&] {
+             MakeDirs(L"directory");
+             return std::string();
+         },
+         [] {}},
+    };
+    // What can stand under a name differs: FIFOs, sockets and devices in the file system on
+    // POSIX; devices and named pipes under names of their own on Windows.
+#ifdef _WIN32
+    zyltest::NamedPipe pipe(L"zyltest-stream-" + std::to_wstring(std::random_device()()));
+    rows.push_back({"a named pipe", pipe.Path(), [&] { return pipe.Why(); }, [] {}});
+    rows.push_back({"the null device", L"NUL", [] { return std::string(); }, [] {}});
+#else
+    std::filesystem::path fifo = At(L"fifo"), socket = At(L"socket");
+    rows.push_back({"a FIFO", fifo.wstring(),
+                    [&] {
+                        std::string why;
+                        return zyltest::MakeFifo(fifo, &why) ? std::string() : why;
+                    },
+                    // As much as the stream's buffer asks for, and as the FIFO holds.
+                    [&] { std::ofstream(fifo) << std::string(64 * 1024, 'p'); }});
+    rows.push_back({"a socket", socket.wstring(),
+                    [&] {
+                        std::string why;
+                        return zyltest::MakeSocket(socket, &why) ? std::string() : why;
+                    },
+                    [] {}});
+    rows.push_back({"the null device", L"/dev/null", [] { return std::string(); }, [] {}});
+#endif
+    std::string skipped;
+    for (const Row& row : rows) {
+        std::string why = row.make();
+        if (!why.empty()) {
+            skipped += std::string("; ") + row.label + ": " + why;
+            continue;
+        }
+        std::vector<std::wstring> before = Names(L"");
+        std::filesystem::file_status kind = std::filesystem::status(row.path);
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(row.label) + ", " + KeepName(keep));
+            auto opened = std::async(std::launch::async, [&] {
+                ZYLFileHandler own;
+                KString path(row.path.c_str());
+                Stream stream(own.NewBinaryIOHandler(path, keep));
+                char byte = 0;
+                return stream && stream->Size() == kNoFile && stream->ReadBytes(&byte, 1) == 0 &&
+                       stream->WriteBytes("x", 1) == 0;
+            });
+            if (opened.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+                ADD_FAILURE() << "the stream waits on it";
+                row.release(); // lets the waiting read go on, so that the test can end
+                if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                    std::fprintf(stderr, "the stream still waits on %s: the test ends here\n",
+                                 row.label);
+                    std::fflush(nullptr);
+                    std::_Exit(1);
+                }
+            }
+            EXPECT_TRUE(opened.get()) << "a handler without a file";
+            EXPECT_EQ(std::filesystem::status(row.path).type(), kind.type()) << "left as it was";
+            EXPECT_EQ(Names(L""), before) << "nothing made or removed";
+        }
+    }
+    EXPECT_TRUE(Names(L"directory").empty());
+    if (!skipped.empty())
+        GTEST_SKIP() << "rows not run" << skipped;
 }

@@ -6,6 +6,7 @@
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FindFileSupport.h"
+#include "support/Wine.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace {
@@ -87,6 +88,54 @@ TEST_F(FindFileRealDirectoriesTest, TheTempRootStageSearchesTheHandlersTempRoot)
     EXPECT_EQ(Find(name, D::FindInTempDirectory), NativePath(file));
     fs::remove(file);
     EXPECT_EQ(Find(name, D::FindInTempDirectory), L"(null)");
+}
+
+// A link to a directory deeper down, with "..": the system would take lnk/../x through the
+// link, to x beside the link's target, while the full path, resolved by the text, names x
+// beside the link. The try resolves the steps by the text as the full path does, so what is
+// found is what is returned.
+TEST_F(FindFileRealDirectoriesTest, AStepBackOverALinkFindsTheFileThatTheFullPathNames) {
+    if (zyltest::RunningUnderWine())
+        GTEST_SKIP() << "no links are planted under wine";
+    WriteFile(L"a/here.fx");
+    WriteFile(L"a/both.fx");
+    WriteFile(L"deep/there.fx");
+    WriteFile(L"deep/both.fx");
+    MakeDirs(L"deep/sub");
+    std::error_code error;
+    fs::create_directory_symlink(At(L"deep/sub"), At(L"a/lnk"), error);
+    if (error)
+        GTEST_SKIP() << "cannot make a link to a directory: " << error.message();
+    struct Row {
+        const char* label;
+        std::wstring entry; // a shader path
+        const wchar_t* name;
+        const wchar_t* found; // under the scratch directory; null for none
+    };
+    CurrentDirectoryAt inside(Root());
+    const Row rows[] = {
+        {"a file beside the link", At(L"a/"), L"lnk/../here.fx", L"a/here.fx"},
+        {"a file beside the link's target only", At(L"a/"), L"lnk/../there.fx", nullptr},
+        {"a file in both", At(L"a/"), L"lnk/../both.fx", L"a/both.fx"},
+        {"\".\" steps around the link", At(L"a/"), L"./lnk/./../both.fx", L"a/both.fx"},
+        {"the step in the list's entry", At(L"a/lnk/../"), L"there.fx", nullptr},
+        {"the step in a relative entry", L"a/lnk/../", L"here.fx", L"a/here.fx"},
+        {"two steps back in a relative entry", L"a/lnk/../../a/", L"both.fx", L"a/both.fx"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZYLFileHandler own;
+        own.AddShaderPath(KString(row.entry.c_str()));
+        KString name(row.name);
+        std::wstring found = TakeResult(own.FindFile(&name, D::FindInShaderPaths));
+        if (!row.found) {
+            EXPECT_EQ(found, L"(null)");
+            continue;
+        }
+        EXPECT_EQ(found, NativePath(At(row.found)));
+        EXPECT_TRUE(fs::exists(found) && fs::equivalent(found, At(row.found)))
+            << "the path names the file: " << Show(found);
+    }
 }
 
 } // namespace

@@ -78,8 +78,29 @@ private:
     void* mHandle = nullptr;
 };
 
+// A named pipe (\\.\pipe\<name>) that waits for a client while it lives. Windows only:
+// POSIX has FIFOs (MakeFifo) in its place.
+class NamedPipe {
+public:
+    explicit NamedPipe(const std::wstring& name);
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    ~NamedPipe();
+    const std::string& Why() const { return mWhy; }
+    // The path that a client opens.
+    const std::wstring& Path() const { return mPath; }
+
+private:
+    std::string mWhy;
+    std::wstring mPath;
+    [[maybe_unused]] void* mHandle = nullptr; // the pipe's handle; none on POSIX
+};
+
 // Makes a FIFO; false, with the reason, where there is none.
 bool MakeFifo(const std::filesystem::path& path, std::string* why);
+// Makes a socket's entry (bound, then closed: the entry stays); false, with the reason,
+// where there is none.
+bool MakeSocket(const std::filesystem::path& path, std::string* why);
 
 // Extended attributes of a file, not followed through a link. POSIX only.
 bool SetExtendedAttribute(const std::filesystem::path& file, const std::string& name,
@@ -99,6 +120,9 @@ bool SetOwner(const std::filesystem::path& file, const Owner& owner, std::string
 // The numbers of an unprivileged account that is not this process's ("nobody"), where the
 // system has one.
 std::optional<Owner> OtherAccount();
+// The numbers of a third account, neither this process's nor OtherAccount's ("daemon"),
+// where the system has one.
+std::optional<Owner> SecondAccount();
 
 } // namespace zyltest
 

@@ -292,5 +292,85 @@ TEST_F(ActivationTest, CallsGoToTheInstalledHandlerOrToTheHandlerItself) {
     EXPECT_FALSE(Exists(L"outside.txt"));
 }
 
+// A temp root that does not exist yet is made, with its missing parents, by the installed
+// handler's MakeDirectory, and then checked like any other; one that cannot be used gives
+// null with a message that names it. A root without its final separator names the same
+// directory as with it.
+TEST_F(ActivationTest, AMissingTempRootIsMadeThroughTheInstalledHandler) {
+    WriteFile(L"file");
+    struct Row {
+        const char* label;
+        std::wstring root;
+        std::wstring made; // the directory that the root names; empty: refused
+        const wchar_t* problem;
+    };
+    const Row rows[] = {
+        {"three levels missing", At(L"missing/a/b/"), At(L"missing/a/b/"), nullptr},
+        {"three levels missing, no final separator", At(L"bare/a/b"), At(L"bare/a/b/"), nullptr},
+        {"a file in the way", At(L"file/sub/"), L"", L"is missing and cannot be made"},
+        {"a file named as the root", At(L"file/"), L"", L"is not a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Sys::SetApplicationTempDirectory(KString(row.root.c_str()));
+        ProbeHandler installed("installed");
+        Sys::InstallFileHandler(&installed);
+        ProbeHandler self("self");
+        int errors = ZYL::Objects::ObjModel::ErrorCount();
+        std::wstring directory = Take(self.GetActivatedTempDir());
+        EXPECT_TRUE(self.Calls("MakeDirectory").empty());
+        if (row.made.empty()) {
+            EXPECT_TRUE(directory.empty()) << Show(directory);
+            EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors + 1);
+            std::wstring message = ZYL::Objects::ObjModel::LastError();
+            EXPECT_NE(message.find(row.root), std::wstring::npos) << Show(message);
+            EXPECT_NE(message.find(row.problem), std::wstring::npos) << Show(message);
+            KString name(L"unchanged");
+            EXPECT_FALSE(self.TempFileName(name));
+            EXPECT_EQ(name, L"unchanged");
+            EXPECT_TRUE(fs::is_regular_file(FsPath(At(L"file"))));
+        } else {
+            EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors);
+            // The root first, as the installed handler was asked for it; its own calls for
+            // the missing parents and the retries after them follow.
+            const std::string rootCall = "installed:MakeDirectory " + Show(row.made);
+            std::vector<std::string> calls = installed.Calls("MakeDirectory");
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls[0], rootCall);
+            std::size_t levels = 0; // the calls for the root and the levels above it
+            for (const std::string& call : calls)
+                levels += rootCall.rfind(call, 0) == 0 ? 1 : 0;
+            EXPECT_GE(levels, 5u) << "three levels, each parent made and then retried";
+            EXPECT_EQ(FsPath(directory).parent_path().parent_path(), FsPath(row.made + L"zyl"))
+                << Show(directory);
+            KString name;
+            EXPECT_TRUE(self.TempFileName(name));
+            EXPECT_EQ(FsPath(name.ToChars()).parent_path(), FsPath(directory).parent_path());
+        }
+        self.Clear();
+        Sys::InstallFileHandler(nullptr);
+    }
+    // Nothing was made beside a root given without its final separator.
+    EXPECT_FALSE(Exists(L"bare/a/bzyl"));
+}
+
+// "/x/root" is taken as "/x/root/": the sweep root and the activated directories lie in it,
+// and the sweep sweeps there, not beside it.
+TEST_F(ActivationTest, ATempRootWithoutItsFinalSeparatorNamesTheDirectory) {
+    Sys::SetApplicationTempDirectory(KString(TempRoot().substr(0, TempRoot().size() - 1).c_str()));
+    fs::path abandoned = PlantAbandoned(L"abandoned", {L"x.txt"});
+    ProbeHandler handler;
+    Sys::InstallFileHandler(&handler);
+    std::wstring directory = Take(handler.GetActivatedTempDir());
+    EXPECT_EQ(FsPath(directory).parent_path().parent_path(), SweepRoot()) << Show(directory);
+    KString name;
+    EXPECT_TRUE(handler.TempFileName(name));
+    EXPECT_EQ(FsPath(name.ToChars()).parent_path(), FsPath(directory).parent_path());
+    handler.ClearTempDirectory();
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::is_regular_file(FsPath(name.ToChars())));
+    EXPECT_EQ(Names(L""), (std::vector<std::wstring>{L"temp"})) << "made beside the root";
+}
+
 } // namespace
 } // namespace zyltest

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "support/Wine.h"
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
@@ -106,6 +110,14 @@ struct StorageReport {
     std::wstring activated, file;
     int activationMessages = -1, sweepMessages = -1;
     std::wstring activationMessage, sweepMessage;
+    // The owner and permission bits of the activated directory and of each directory above
+    // it, the deepest first, as the program saw them (POSIX).
+    struct Level {
+        long owner;
+        unsigned mode;
+        fs::path path;
+    };
+    std::vector<Level> levels;
 };
 
 // The command that starts a program as the nobody user; empty when the machine has none.
@@ -136,9 +148,11 @@ bool StartAs(ChildProcess& child, bool nobody, std::vector<std::wstring> argumen
 }
 
 bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
-                const fs::path& report, StorageReport& seen) {
+                const fs::path& report, std::vector<std::wstring> environment,
+                StorageReport& seen) {
     ChildProcess child;
-    if (!StartAs(child, nobody, {L"storage", WideOf(kind), root, report.wstring()}))
+    environment.insert(environment.end(), {L"storage", WideOf(kind), root, report.wstring()});
+    if (!StartAs(child, nobody, environment))
         return false;
     int exitCode = -1;
     if (!child.Wait(kChildMilliseconds, exitCode)) {
@@ -160,12 +174,23 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
     seen.activationMessage = WideOf(lines[3]);
     seen.sweepMessages = std::atoi(lines[4].c_str());
     seen.sweepMessage = WideOf(lines[5]);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        StorageReport::Level level{-1, 0, {}};
+        fields >> level.owner >> level.mode;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        level.path = path;
+        seen.levels.push_back(level);
+    }
     return true;
 }
 
 // One case: a temp root T (given as $TMPDIR or as the application's) and a sentinel
 // directory S beside it, built by the row. OWN stands for the user's own directory name,
-// "zyl-<uid>".
+// "zyl-<uid>". Each case has a home directory of its own, H ($HOME, 0700, the user's) and,
+// when the row asks, a runtime directory R ($XDG_RUNTIME_DIR, 0700, the user's), beside T
+// (T.parent_path() / "home", "runtime"); paths that start with HOME/ or RUNTIME/ lie there.
 struct Case {
     const char* label;
     const char* kind;  // "tmpdir" or "app"
@@ -182,6 +207,11 @@ struct Case {
     std::wstring problem;
     // Entries under T that the sweep must have taken (abandoned directories in the root).
     std::vector<std::wstring> swept;
+    // Whether $XDG_RUNTIME_DIR is set (to R); unset otherwise.
+    bool runtime = false;
+    // When the user's own directory was refused and a private root elsewhere stands in, or
+    // is refused too: that root, which the messages name.
+    std::wstring privateRoot{};
 };
 
 constexpr fs::perms kShared = fs::perms::all | fs::perms::sticky_bit;
@@ -286,7 +316,7 @@ std::vector<Case> Cases() {
                      L"",
                      L"",
                      {L"OWN/zyl/old"}});
-    cases.push_back({"a private root of mode 0775",
+    cases.push_back({"a private root of mode 0775: left as it is, the home stands in",
                      "tmpdir",
                      true,
                      false,
@@ -298,43 +328,138 @@ std::vector<Case> Cases() {
                          SetMode(T, kShared);
                          return std::vector<fs::path>{};
                      },
-                     L"",
+                     L"HOME/.cache/zyl-tmp/zyl",
                      L"OWN",
                      L"group or others",
-                     {}});
+                     {},
+                     false,
+                     L"HOME/.cache/zyl-tmp/"});
+    // A private root that another user planted, or the user's own in a state that is not
+    // the user's alone, does not deny the user storage: a private root of the user's own
+    // elsewhere stands in, and the sweep sweeps there. Nothing is made under the name.
+    const std::wstring homeSweepRoot = L"HOME/.cache/zyl-tmp/zyl";
     for (const char* kind : {"tmpdir", "app"}) {
-        cases.push_back({"a private root planted by another user",
-                         kind,
-                         true,
-                         true,
-                         [](const fs::path& T, const fs::path&, const std::wstring& name) {
-                             PlantOld(T / name / "zyl" / "old");
-                             SetMode(T / name, kOwn);
-                             SetMode(T / name / "zyl", kOwn);
-                             SetMode(T, kShared);
-                             return std::vector<fs::path>{T / name, T / name / "zyl",
-                                                          T / name / "zyl" / "old",
-                                                          T / name / "zyl" / "old" / "kept.txt"};
-                         },
-                         L"",
-                         L"OWN",
-                         L"another user",
-                         {}});
+        cases.push_back(
+            {"a private root planted by another user (a directory of theirs, 0700)",
+             kind,
+             true,
+             true,
+             [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                 PlantOld(T / name / "zyl" / "old");
+                 SetMode(T / name, kOwn);
+                 SetMode(T / name / "zyl", kOwn);
+                 SetMode(T, kShared);
+                 // An earlier process's abandoned directory in the root that
+                 // stands in: found and swept there.
+                 fs::path cache = T.parent_path() / "home" / ".cache";
+                 PlantOld(cache / "zyl-tmp" / "zyl" / "old");
+                 for (const fs::path& level : {cache, cache / "zyl-tmp", cache / "zyl-tmp" / "zyl"})
+                     SetMode(level, kOwn);
+                 return std::vector<fs::path>{T / name, T / name / "zyl", T / name / "zyl" / "old",
+                                              T / name / "zyl" / "old" / "kept.txt"};
+             },
+             homeSweepRoot,
+             L"OWN",
+             L"another user",
+             {homeSweepRoot + L"/old"},
+             false,
+             L"HOME/.cache/zyl-tmp/"});
     }
-    cases.push_back({"the private root a link to a sentinel directory",
+    struct Plant {
+        const char* label;
+        const char* problem;
+        std::function<void(const fs::path& planted, const fs::path& S)> make;
+    };
+    const Plant plants[] = {
+        {"a file", "not a directory",
+         [](const fs::path& planted, const fs::path&) { std::ofstream(planted) << "theirs"; }},
+        {"a link to a sentinel directory", "symbolic link",
+         [](const fs::path& planted, const fs::path& S) {
+             PlantOld(S / "zyl" / "old");
+             fs::create_directory_symlink(S, planted);
+         }},
+        {"a FIFO", "not a directory",
+         [](const fs::path& planted, const fs::path&) {
+             EXPECT_TRUE(Shell("mkfifo " + Quoted(planted)));
+         }},
+    };
+    for (const Plant& plant : plants) {
+        cases.push_back(
+            {plant.label,
+             "tmpdir",
+             true,
+             true,
+             [make = plant.make](const fs::path& T, const fs::path& S, const std::wstring& name) {
+                 make(T / name, S);
+                 SetMode(T, kShared);
+                 return std::vector<fs::path>{T / name};
+             },
+             homeSweepRoot,
+             L"OWN",
+             WideOf(plant.problem),
+             {},
+             false,
+             L"HOME/.cache/zyl-tmp/"});
+    }
+    cases.push_back({"the user's own private root of mode 0775: the runtime directory stands in",
                      "tmpdir",
                      true,
                      false,
-                     [](const fs::path& T, const fs::path& S, const std::wstring& name) {
-                         PlantOld(S / "zyl" / "old");
-                         fs::create_directory_symlink(S, T / name);
+                     [](const fs::path& T, const fs::path&, const std::wstring& name) {
+                         fs::create_directories(T / name);
+                         SetMode(T / name, fs::perms::owner_all | fs::perms::group_all |
+                                               fs::perms::others_read | fs::perms::others_exec);
                          SetMode(T, kShared);
                          return std::vector<fs::path>{};
+                     },
+                     L"RUNTIME/zyl/zyl",
+                     L"OWN",
+                     L"group or others",
+                     {},
+                     true,
+                     L"RUNTIME/zyl/"});
+    // A runtime directory that is not the user's alone is passed over for the home.
+    for (bool othersOwn : {false, true}) {
+        cases.push_back({othersOwn ? "a runtime directory of another user's: the home stands in"
+                                   : "a runtime directory of mode 0777: the home stands in",
+                         "tmpdir",
+                         true,
+                         true,
+                         [othersOwn](const fs::path& T, const fs::path&, const std::wstring& name) {
+                             std::ofstream(T / name) << "theirs";
+                             SetMode(T, kShared);
+                             fs::path runtime = T.parent_path() / "runtime";
+                             if (!othersOwn)
+                                 SetMode(runtime, fs::perms::all);
+                             return othersOwn ? std::vector<fs::path>{T / name, runtime}
+                                              : std::vector<fs::path>{T / name};
+                         },
+                         homeSweepRoot,
+                         L"OWN",
+                         L"not a directory",
+                         {},
+                         true,
+                         L"HOME/.cache/zyl-tmp/"});
+    }
+    cases.push_back({"the root that would stand in is refused too: no storage, both named",
+                     "tmpdir",
+                     true,
+                     true,
+                     [](const fs::path& T, const fs::path& S, const std::wstring& name) {
+                         std::ofstream(T / name) << "theirs";
+                         SetMode(T, kShared);
+                         fs::path cache = T.parent_path() / "home" / ".cache";
+                         fs::create_directories(cache);
+                         SetMode(cache, kOwn);
+                         fs::create_directory_symlink(S, cache / "zyl-tmp");
+                         return std::vector<fs::path>{T / name};
                      },
                      L"",
                      L"OWN",
                      L"symbolic link",
-                     {}});
+                     {},
+                     false,
+                     L"HOME/.cache/zyl-tmp"});
     cases.push_back({"markers that are a FIFO and a link to a sentinel file",
                      "app",
                      true,
@@ -406,6 +531,46 @@ std::wstring Replaced(std::wstring text, const std::wstring& own) {
     return text;
 }
 
+// A row's path: under H or R when it starts with HOME/ or RUNTIME/, otherwise under T.
+fs::path Resolved(const std::wstring& text, const fs::path& T, const std::wstring& own) {
+    for (const wchar_t* place : {L"HOME/", L"RUNTIME/"}) {
+        std::wstring prefix = place;
+        if (text.rfind(prefix, 0) == 0)
+            return (T.parent_path() / (prefix == L"HOME/" ? "home" : "runtime")).wstring() + L"/" +
+                   text.substr(prefix.size());
+    }
+    return T / Replaced(text, own);
+}
+
+#ifdef _WIN32
+long ThisUser() {
+    return 0; // owners are compared on POSIX only
+}
+#else
+long ThisUser() {
+    return static_cast<long>(getuid());
+}
+#endif
+
+// The user's activated directory is the user's own, 0700, and lies under no directory
+// of the other user's; below the case's directory every level is the user's.
+void ExpectOwnStorage(const StorageReport& seen, const fs::path& base, long user, long other) {
+    if (!kPosix)
+        return;
+    ASSERT_FALSE(seen.levels.empty()) << "no levels reported";
+    EXPECT_EQ(seen.levels.front().path, FsPath(seen.activated).parent_path());
+    EXPECT_EQ(seen.levels.front().owner, user);
+    EXPECT_EQ(seen.levels.front().mode, 0700u) << seen.levels.front().path.string();
+    for (const StorageReport::Level& level : seen.levels) {
+        bool inCase = (level.path.string() + "/").rfind(base.string() + "/", 0) == 0;
+        if (inCase && level.path != base) {
+            EXPECT_EQ(level.owner, user) << "not the user's: " << level.path.string();
+        } else if (other != 0) {
+            EXPECT_NE(level.owner, other) << "the other user's: " << level.path.string();
+        }
+    }
+}
+
 class SharedRootTest : public TempStoreTest {
 protected:
     // Every case as the user given. The cases that plant another user's entries need to
@@ -441,6 +606,16 @@ protected:
             fs::path S = base / "sentinel";
             fs::create_directories(T);
             fs::create_directories(S);
+            // The places that may stand in for a refused private root are the case's own.
+            std::vector<std::wstring> environment = {L"HOME=" + (base / "home").wstring(),
+                                                     L"XDG_RUNTIME_DIR="};
+            fs::create_directories(base / "home");
+            SetMode(base / "home", kOwn);
+            if (row.runtime) {
+                fs::create_directories(base / "runtime");
+                SetMode(base / "runtime", kOwn);
+                environment.back() += (base / "runtime").wstring();
+            }
             std::vector<fs::path> others = row.build(T, S, own);
             if (user.nobody) {
                 ASSERT_TRUE(Shell("chown -R -h " + runUser + " " + Quoted(base)));
@@ -467,7 +642,7 @@ protected:
 
             std::wstring root = T.wstring() + L"/";
             StorageReport seen;
-            if (!RunStorage(user.nobody, row.kind, root, base / "report", seen))
+            if (!RunStorage(user.nobody, row.kind, root, base / "report", environment, seen))
                 continue;
             EXPECT_EQ(Snapshot(S), sentinel) << "the sentinel changed";
             std::map<std::string, std::string> after = Snapshot(T);
@@ -477,26 +652,39 @@ protected:
                     << "changed in the root: " << name;
             }
             for (const std::wstring& swept : row.swept)
-                EXPECT_FALSE(fs::exists(fs::symlink_status(T / Replaced(swept, own))))
+                EXPECT_FALSE(fs::exists(fs::symlink_status(Resolved(swept, T, own))))
                     << "not swept: " << Show(swept);
 
+            // A refused root is named in every message, with what is wrong with it, and so
+            // is the private root that stands in for it.
+            std::vector<std::wstring> named;
+            if (!row.refused.empty())
+                named = {root + Replaced(row.refused, own), row.problem};
+            if (!row.privateRoot.empty())
+                named.push_back(Resolved(row.privateRoot, T, own).wstring());
+            for (const std::wstring& message : {seen.activationMessage, seen.sweepMessage})
+                for (const std::wstring& words : named)
+                    EXPECT_NE(message.find(words), std::wstring::npos)
+                        << Show(message) << " does not name " << Show(words);
+            EXPECT_EQ(seen.activationMessages, named.empty() ? 0 : 1)
+                << Show(seen.activationMessage);
+            EXPECT_EQ(seen.sweepMessages, named.empty() ? 0 : 1) << Show(seen.sweepMessage);
             if (row.usedSweepRoot.empty()) {
-                std::wstring refused = root + Replaced(row.refused, own);
                 EXPECT_TRUE(seen.activated.empty()) << Show(seen.activated);
-                EXPECT_EQ(seen.activationMessages, 1);
-                EXPECT_EQ(seen.sweepMessages, 1);
-                for (const std::wstring& message : {seen.activationMessage, seen.sweepMessage}) {
-                    EXPECT_NE(message.find(refused), std::wstring::npos) << Show(message);
-                    EXPECT_NE(message.find(row.problem), std::wstring::npos) << Show(message);
-                }
             } else {
-                std::wstring parent = root + Replaced(row.usedSweepRoot, own);
-                EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), FsPath(parent))
+                fs::path parent = Resolved(row.usedSweepRoot, T, own);
+                EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), parent)
                     << Show(seen.activated);
                 EXPECT_EQ(FsPath(seen.file).parent_path(), FsPath(seen.activated).parent_path())
                     << Show(seen.file);
-                EXPECT_EQ(seen.activationMessages, 0) << Show(seen.activationMessage);
-                EXPECT_EQ(seen.sweepMessages, 0) << Show(seen.sweepMessage);
+            }
+            if (!row.privateRoot.empty()) {
+                // Nothing of the user's went into the root that another user controls.
+                for (const auto& [name, description] : after)
+                    EXPECT_TRUE(name == "." || kept.count(name)) << "made in the root: " << name;
+                if (!seen.activated.empty())
+                    ExpectOwnStorage(seen, base, user.nobody ? 65534 : ThisUser(),
+                                     user.nobody ? 0 : 65534);
             }
         }
         if (!notRun.empty()) {
@@ -523,6 +711,66 @@ TEST_F(SharedRootTest, EachCaseAsAnOrdinaryUser) {
     if (NobodyRunner().empty())
         GTEST_SKIP() << "neither setpriv nor runuser is installed to run a case as nobody";
     RunCases({"as nobody", true});
+}
+
+// A private root that stands in for a planted one is the same for every process of the
+// user: a later process finds, and sweeps, what a killed earlier one left there.
+TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
+    if (!kPosix)
+        GTEST_SKIP() << "a shared $TMPDIR and a second user are POSIX's here";
+    WriteFile(L"probe-owner");
+    if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
+        GTEST_SKIP() << "the tests do not run as root, so no other user can plant the name";
+    for (const RunAs& user : {RunAs{"this user", false}, RunAs{"as nobody", true}}) {
+        SCOPED_TRACE(user.label);
+        if (user.nobody && NobodyRunner().empty())
+            continue; // said by EachCaseAsAnOrdinaryUser
+        zyl::platform::WideText ownName;
+        ASSERT_TRUE(zyl::platform::PrivateRootName(ownName));
+        std::wstring own = user.nobody ? L"zyl-65534" : ownName.Text();
+        fs::path base = FsPath(At(user.nobody ? L"nobody" : L"self"));
+        fs::path T = base / "root";
+        fs::create_directories(T);
+        fs::create_directories(base / "home");
+        SetMode(base / "home", kOwn);
+        std::ofstream(T / own) << "planted";
+        if (user.nobody) {
+            ASSERT_TRUE(Shell("chown -R " + std::string(kNobody) + " " + Quoted(base)));
+        }
+        ASSERT_TRUE(GiveTo(T / own, user.nobody ? "0" : kNobody));
+        SetMode(T, kShared);
+        std::vector<std::wstring> environment = {L"HOME=" + (base / "home").wstring(),
+                                                 L"XDG_RUNTIME_DIR=", L"TMPDIR=" + T.wstring()};
+
+        // The first process: its directory is in the root that stands in; it is killed.
+        ChildProcess holder;
+        fs::path ready = base / "ready";
+        std::vector<std::wstring> arguments = environment;
+        arguments.insert(arguments.end(), {L"holder", L"", ready.wstring()});
+        ASSERT_TRUE(StartAs(holder, user.nobody, arguments));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(ready)) << "the first process never got ready";
+        std::string line;
+        std::ifstream lines(ready);
+        std::getline(lines, line);
+        fs::path first = FsPath(WideOf(line)).parent_path();
+        EXPECT_EQ(first.parent_path(), base / "home" / ".cache" / "zyl-tmp" / "zyl");
+        ASSERT_TRUE(holder.Kill());
+        Backdate(first);
+
+        // The second process of the same user: its directory lies beside the first's, and its
+        // sweep takes the first's.
+        StorageReport seen;
+        ASSERT_TRUE(
+            RunStorage(user.nobody, "tmpdir", T.wstring(), base / "report", environment, seen));
+        EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), first.parent_path())
+            << Show(seen.activated);
+        EXPECT_FALSE(fs::exists(first)) << "the first process's directory was not swept";
+        EXPECT_EQ(ReadText(T / own), "planted");
+        EXPECT_EQ(std::distance(fs::directory_iterator(T), fs::directory_iterator()), 1);
+    }
 }
 
 // The targets of the descriptors that a started program holds (Linux).

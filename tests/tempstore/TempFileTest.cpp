@@ -57,6 +57,108 @@ private:
     std::wstring mDirectory;
 };
 
+// Overrides GetActivatedTempDir in one of several ways, as host handlers do.
+class OverridingHandler : public ZYL::Devices::ZYLFileHandler {
+public:
+    enum class Gives {
+        Another,              // a directory of its own, the base never asked
+        AnotherAfterTheBase,  // the base is asked (and activates), another is given
+        TheBases,             // the base's own answer
+        TheBasesWithoutSlash, // the base's directory, spelt without its final "/"
+        Null,                 // nothing
+        AMissingDirectory,    // a directory that does not exist
+    };
+    OverridingHandler(Gives gives, std::wstring another)
+        : mGives(gives), mAnother(std::move(another)) {}
+
+    KString* GetActivatedTempDir() override {
+        ++calls;
+        if (mGives == Gives::Another || mGives == Gives::AMissingDirectory)
+            return new KString(mAnother.c_str());
+        if (mGives == Gives::Null)
+            return nullptr;
+        KString* base = ZYLFileHandler::GetActivatedTempDir();
+        if (base)
+            baseDirectory = base->ToChars();
+        if (mGives == Gives::TheBases)
+            return base;
+        delete base;
+        if (mGives == Gives::TheBasesWithoutSlash)
+            return new KString(baseDirectory.substr(0, baseDirectory.size() - 1).c_str());
+        return new KString(mAnother.c_str());
+    }
+
+    int calls = 0;
+    std::wstring baseDirectory; // what the base answered, when it was asked
+
+private:
+    Gives mGives;
+    std::wstring mAnother;
+};
+
+// TempFileName makes its file in whatever the handler's GetActivatedTempDir gives, and
+// nowhere else: no file is left behind in a directory that it did not give.
+TEST_F(TempFileTest, TheNameIsMadeInTheDirectoryThatTheOverrideGives) {
+    using Gives = OverridingHandler::Gives;
+    struct Row {
+        const char* label;
+        Gives gives;
+        bool made;
+    };
+    const Row rows[] = {
+        {"another directory", Gives::Another, true},
+        {"another directory after asking the base", Gives::AnotherAfterTheBase, true},
+        {"the base's own directory", Gives::TheBases, true},
+        {"the base's directory without its final separator", Gives::TheBasesWithoutSlash, true},
+        {"null", Gives::Null, false},
+        {"a missing directory", Gives::AMissingDirectory, false},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::wstring number = std::to_wstring(++index);
+        std::wstring another = At(L"other" + number + L"/");
+        if (row.gives != Gives::AMissingDirectory)
+            MakeDirs(L"other" + number);
+        // A temp root of the row's own, to tell whether the base activated.
+        MakeDirs(L"root" + number);
+        Sys::SetApplicationTempDirectory(KAt(L"root" + number + L"/"));
+        OverridingHandler handler(row.gives, another);
+        Sys::InstallFileHandler(&handler);
+        KString name(L"unchanged");
+        EXPECT_EQ(handler.TempFileName(name), row.made);
+        EXPECT_EQ(handler.calls, 1);
+
+        // Where the file must be, and what every other directory must still hold.
+        bool inBase = row.gives == Gives::TheBases || row.gives == Gives::TheBasesWithoutSlash;
+        fs::path expected = FsPath(inBase ? handler.baseDirectory : another);
+        if (!row.made) {
+            EXPECT_EQ(name, L"unchanged");
+        } else {
+            fs::path file = FsPath(name.ToChars());
+            EXPECT_EQ(file.parent_path(), expected.parent_path()) << Show(name);
+            EXPECT_TRUE(IsTempFileName(file.filename().wstring())) << Show(name);
+            EXPECT_TRUE(fs::is_regular_file(file));
+        }
+        std::error_code error;
+        std::size_t inAnother = 0;
+        for (auto it = fs::directory_iterator(FsPath(another), error);
+             !error && it != fs::directory_iterator(); ++it)
+            ++inAnother;
+        EXPECT_EQ(inAnother, row.made && !inBase ? 1u : 0u);
+        if (!handler.baseDirectory.empty()) {
+            // The marker, and the file when it was to go there: no orphan beside them.
+            std::size_t entries = 0;
+            for (const auto& entry : fs::directory_iterator(FsPath(handler.baseDirectory)))
+                entries += entry.path().filename() == L"wip" ? 0 : 1;
+            EXPECT_EQ(entries, row.made && inBase ? 1u : 0u);
+        } else {
+            EXPECT_FALSE(Exists(L"root" + number + L"/zyl")) << "the base activated all the same";
+        }
+        Sys::InstallFileHandler(nullptr);
+    }
+}
+
 TEST_F(TempFileTest, NoFileMeansFalseAndTheNameUnchanged) {
     WriteFile(L"temp/file");
     // A path that names the temp root, spelt longer than the platform takes: refused

@@ -2,6 +2,10 @@
 // report through their exit code and standard error.
 #include "tempstore/TempHelper.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +115,25 @@ void WriteWhole(const std::wstring& file, const std::string& text) {
     fs::rename(part, FsPath(file));
 }
 
+// The owner and permission bits of the directory and of each directory above it, one
+// "UID MODE PATH" a line, read while the directory stands (POSIX; nothing on Windows).
+std::string Levels(const std::wstring& directory) {
+    std::ostringstream out;
+#ifdef _WIN32
+    (void)directory;
+#else
+    if (directory.empty())
+        return "";
+    for (fs::path level = FsPath(directory).parent_path(); level != level.parent_path();
+         level = level.parent_path()) {
+        struct stat entry;
+        if (lstat(level.c_str(), &entry) == 0)
+            out << entry.st_uid << " " << (entry.st_mode & 07777) << " " << level.string() << "\n";
+    }
+#endif
+    return out.str();
+}
+
 // One handler's temporary storage on a temp root given as KIND "tmpdir" ($TMPDIR) or "app"
 // (the application's temporary directory): it activates, makes a temporary file and sweeps.
 int RunStorage(const std::string& kind, const std::wstring& root, const std::wstring& report) {
@@ -145,7 +168,8 @@ int RunStorage(const std::string& kind, const std::wstring& root, const std::wst
             << activationErrors << "\n"
             << Show(activationMessage) << "\n"
             << sweepErrors << "\n"
-            << Show(sweepMessage) << "\n";
+            << Show(sweepMessage) << "\n"
+            << Levels(directory);
         Sys::InstallFileHandler(nullptr);
     }
     WriteWhole(report, out.str());
@@ -192,9 +216,30 @@ int RunParent(const std::wstring& root, const std::wstring& ready, const std::ws
     return 3;
 }
 
+// Sets (NAME=VALUE) or, with nothing after the "=", removes a variable of this process's
+// environment.
+void SetEnvironment(const std::string& setting) {
+    std::string name = setting.substr(0, setting.find('='));
+    std::string value = setting.substr(name.size() + 1);
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str()); // an empty value removes it
+#else
+    if (value.empty())
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
 } // namespace
 
 int RunTempHelper(int argc, char** argv) {
+    // Environment settings come first; no role holds an "=".
+    while (argc >= 1 && std::strchr(argv[0], '=')) {
+        SetEnvironment(argv[0]);
+        --argc;
+        ++argv;
+    }
     std::string role = argc >= 1 ? argv[0] : "";
     if (role == "worker" && argc == 2)
         return RunWorker(Wide(argv[1]));

@@ -11,7 +11,8 @@ namespace zyltest {
 // tests instead of running the tests.
 constexpr const char kTempHelperFlag[] = "--temp-helper";
 
-// Runs a helper child. Its arguments, after the flag:
+// Runs a helper child. Its arguments, after the flag, may start with settings of its
+// environment, each NAME=VALUE, or NAME= to remove the variable; then one of these:
 //   worker TEMP_ROOT        activates, makes files and sweeps in rounds; 0 when no file of
 //                           its own went missing, 1 when one did, 2 on wrong arguments
 //   holder TEMP_ROOT READY  activates, makes and registers a temporary file and a file in a
@@ -27,7 +28,9 @@ constexpr const char kTempHelperFlag[] = "--temp-helper";
 //                           application's ("app"): activates, makes a temporary file and
 //                           sweeps, and writes into REPORT, one a line: the activated
 //                           directory, the file, the number of messages of the activation
-//                           and its last, the same of the sweep (empty lines for none)
+//                           and its last, the same of the sweep (empty lines for none); then
+//                           on POSIX "UID MODE PATH" of the activated directory and of each
+//                           directory above it, read while it stands
 //   descriptors REPORT      writes the number and target of each descriptor it holds (Linux)
 //   parent TEMP_ROOT READY STOP
 //                           activates, makes a temporary file, starts a sleeper that outlives

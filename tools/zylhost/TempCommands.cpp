@@ -60,16 +60,29 @@ struct SweepRoot {
     StorageDirectory opened; // closed when there is none to use
     std::wstring refused;    // the root that was refused, when one was
     RootProblem problem = RootProblem::None;
+    // The user's own directory in a shared temp root was refused and a private root
+    // elsewhere stands in: the handler's message says so, and the sweep goes on there.
+    bool standsIn = false;
     std::vector<std::wstring> before; // its directories before the sweep
 
-    void Open(const KString& tempRoot) {
+    void Open(const KString& given) {
+        // As the handler takes it: a root without its final separator names the directory.
+        std::wstring tempRoot = given.ToChars();
+        if (tempRoot.back() != L'/' && tempRoot.back() != L'\\')
+            tempRoot += L'/';
         zyl::platform::SweepRootOpening how;
-        bool usable = zyl::platform::OpenSweepRoot(tempRoot.ToChars(), false, opened, how);
-        path = tempRoot.ToChars();
-        if (how.privateRoot.Length())
-            path += how.privateRoot.Text();
-        if (how.refusedSweepRoot || usable)
-            path += std::wstring(how.privateRoot.Length() ? L"/" : L"") + L"zyl";
+        bool usable = zyl::platform::OpenSweepRoot(tempRoot.c_str(), false, opened, how);
+        standsIn = how.privateRoot.refusedProblem != RootProblem::None &&
+                   (usable || how.problem == RootProblem::Missing);
+        using zyl::platform::RootStage;
+        if (how.stoppedAt == RootStage::TempRoot)
+            path = tempRoot;
+        else if (how.stoppedAt == RootStage::SweepRoot)
+            path = std::wstring(how.base.Text()) + L"zyl";
+        else if (how.privateRoot.refusedProblem != RootProblem::None && !how.base.Length())
+            path = how.privateRoot.refused.Text();
+        else
+            path = std::wstring(how.base.Text(), how.base.Length() ? how.base.Length() - 1 : 0);
         if (!usable) {
             // A missing root is no refusal: there is nothing to sweep.
             if (how.problem != RootProblem::None && how.problem != RootProblem::Missing) {
@@ -128,7 +141,10 @@ int RunSweep(Context& context, const Invocation& invocation) {
     int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
     progress.Stop();
-    if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
+    if (ZYL::Objects::ObjModel::ErrorCount() != errors && sweepRoot.standsIn)
+        std::fprintf(stderr, "zylhost: sweep: %s\n",
+                     Narrow(ZYL::Objects::ObjModel::LastError()).c_str());
+    else if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
         if (sweepRoot.problem != RootProblem::None)
             return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
         return FailedWith("sweep", sweepRoot.path, Narrow(ZYL::Objects::ObjModel::LastError()));

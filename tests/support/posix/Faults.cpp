@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -122,12 +124,37 @@ ExclusiveOpen::ExclusiveOpen(const fs::path&) {
 
 ExclusiveOpen::~ExclusiveOpen() = default;
 
+NamedPipe::NamedPipe(const std::wstring&) {
+    mWhy = "POSIX has FIFOs in place of named pipes";
+}
+
+NamedPipe::~NamedPipe() = default;
+
 bool MakeFifo(const fs::path& path, std::string* why) {
     if (mkfifo(path.c_str(), 0600) == 0)
         return true;
     if (why)
         *why = Reason("mkfifo");
     return false;
+}
+
+bool MakeSocket(const fs::path& path, std::string* why) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        if (why)
+            *why = "the socket's path is too long";
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool made = socketFd >= 0 &&
+                bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!made && why)
+        *why = Reason("socket");
+    if (socketFd >= 0)
+        close(socketFd);
+    return made;
 }
 
 bool SetExtendedAttribute(const fs::path& file, const std::string& name, const std::string& value,
@@ -167,6 +194,17 @@ std::optional<Owner> OtherAccount() {
     if (!account || account->pw_uid == geteuid())
         return std::nullopt;
     return Owner{static_cast<long>(account->pw_uid), static_cast<long>(account->pw_gid)};
+}
+
+std::optional<Owner> SecondAccount() {
+    const passwd* account = getpwnam("daemon");
+    if (!account || account->pw_uid == geteuid())
+        return std::nullopt;
+    Owner second{static_cast<long>(account->pw_uid), static_cast<long>(account->pw_gid)};
+    std::optional<Owner> other = OtherAccount(); // reuses getpwnam's record
+    if (other && other->user == second.user)
+        return std::nullopt;
+    return second;
 }
 
 bool BecomeAccount(const Owner& account, std::string* why) {

@@ -41,9 +41,29 @@ ExclusiveOpen::~ExclusiveOpen() {
         CloseHandle(static_cast<HANDLE>(mHandle));
 }
 
+NamedPipe::NamedPipe(const std::wstring& name) : mPath(L"\\\\.\\pipe\\" + name) {
+    HANDLE pipe = CreateNamedPipeW(mPath.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                   4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE)
+        mWhy = "cannot make a named pipe: error " + std::to_string(GetLastError());
+    else
+        mHandle = pipe;
+}
+
+NamedPipe::~NamedPipe() {
+    if (mHandle)
+        CloseHandle(mHandle);
+}
+
 bool MakeFifo(const fs::path&, std::string* why) {
     if (why)
         *why = "Windows has no FIFOs in the file system";
+    return false;
+}
+
+bool MakeSocket(const fs::path&, std::string* why) {
+    if (why)
+        *why = "Windows puts no sockets in the file system";
     return false;
 }
 
@@ -69,6 +89,10 @@ bool SetOwner(const fs::path&, const Owner&, std::string* why) {
 }
 
 std::optional<Owner> OtherAccount() {
+    return std::nullopt;
+}
+
+std::optional<Owner> SecondAccount() {
     return std::nullopt;
 }
 

@@ -39,8 +39,9 @@ bool AppendsSeparatorAfterSeparator() noexcept;
 // false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory that
 // group and others cannot write to; otherwise (/tmp, or a shared $TMPDIR) <root>zyl-<uid>/,
 // made private when missing and used only when it is a real directory of this user's that
-// group and others cannot write to, so that no other user can plant or sweep it. False,
-// with out unchanged, when there is none.
+// group and others cannot write to, so that no other user can plant or sweep it; when it is
+// refused, a private root that no other user can make stands in (OpenFallbackRoot,
+// TempStorage.h). False, with out unchanged, when there is none.
 bool TempRoot(WideText& out) noexcept;
 
 // What making one directory came to.
@@ -75,11 +76,15 @@ bool DeleteOneFile(const wchar_t* path) noexcept;
 // part), which takes the target's name only when it is whole, with the old target's owner,
 // group and extended attributes (Windows: attributes and security); a failure leaves the
 // target as it was and removes the new file. A target that is a link is not replaced: the
-// file it names is. Where a new file cannot stand in for the target (a second hard link, an
-// owner or attribute that cannot be given, a directory that takes no new file), the copy
-// writes the target's own file, which a failure leaves cut. False at once when the source
-// or the target is not a regular file (a FIFO or device never makes it wait), when the
-// source cannot be read or is the target itself, and when the target cannot be written.
+// file it names is, in that file's directory as the resolution opened it. POSIX: false, with
+// nothing written, for a link that names nothing and for one that the kernel's
+// protected-links rule refuses (a link in a sticky directory that others may write, owned
+// neither by this process's user nor by the directory's owner), whatever the machine's
+// setting, at any step of the link's way. Where a new file cannot stand in for the target (a second
+// hard link, an owner or attribute that cannot be given, a directory that takes no new file), the
+// copy writes the target's own file, which a failure leaves cut. False at once when the source or
+// the target is not a regular file (a FIFO or device never makes it wait), when the source cannot
+// be read or is the target itself, and when the target cannot be written.
 bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept;
 
 // How starting an enumeration came out.

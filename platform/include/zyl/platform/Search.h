@@ -9,7 +9,9 @@ namespace zyl::platform {
 // Whether the platform finds an entry for the path itself: a file, a directory or any other
 // kind. "*" (any run of units) and "?" (one unit) in the last component are wildcards, and
 // the path then exists when any entry of its directory matches. A link is an entry of its
-// own, dangling or not. False for a null or empty path and when the lookup fails.
+// own, dangling or not. "." and ".." steps are resolved by the text first, on POSIX as the
+// Windows lookup does, so that FullPath of the path names the very entry that was found.
+// False for a null or empty path and when the lookup fails.
 bool EntryExists(const wchar_t* path) noexcept;
 
 // The full path of an existing or missing path: a relative one is joined to the process's
@@ -78,8 +80,9 @@ public:
 
 private:
     // The platform's lookup of a joined path in the system's form, zero-terminated, whose
-    // last component is a plain entry name.
-    static bool PlainEntryExists(const char* units) noexcept;
+    // last component is a plain entry name; it may rewrite the buffer as it resolves the
+    // path's "." and ".." steps (POSIX).
+    static bool PlainEntryExists(char* units) noexcept;
 
     char* mBuffer = nullptr; // the C runtime's memory; grows, never shrinks
     std::size_t mCapacity = 0;

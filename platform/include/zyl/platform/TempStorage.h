@@ -84,37 +84,81 @@ public:
 private:
     friend class StorageListing;
     friend class SweepClaim;
+    friend RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
 
     std::intptr_t mHandle = -1; // POSIX: the descriptor; Win32: unused
     WideText mPath;             // Win32: the directory's path with a final "/"; POSIX: empty
 };
 
-// As TempRoot (FileSystem.h); when it gives none because it refused the user's own
-// directory in a temp root that others may write to, refused holds that directory's path
-// and problem what is wrong with it. problem is None in every other case.
-bool TempRoot(WideText& out, WideText& refused, RootProblem& problem) noexcept;
+// Why a temp root that OpenTempRoot would not open is of no use: Missing when nothing
+// stands at the path, NotDirectory when something else does, Unreadable otherwise.
+RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept;
 
 // The name of the user's own directory in a temp root that others may write to:
 // "zyl-<uid>" (Win32, whose roots never need one: "zyl-user"). False when memory runs out.
 bool PrivateRootName(WideText& name) noexcept;
 
+// Which directory serves as the user's private root in a temp root that others may write
+// to. Normally the user's own directory there, "zyl-<uid>". Anyone who may write to the
+// shared root can take that name first (a file, a link, a FIFO, a directory of their own),
+// so when it is refused, a root elsewhere that no other user can make serves instead, and
+// nothing is made under the refused name: one planted name does not deny the user
+// temporary storage.
+struct PrivateRootChoice {
+    // The private root in use, with its final "/"; empty when there is none to use (memory
+    // ran out, or the name was refused and there is no root elsewhere).
+    WideText path;
+    // What keeps path from use: None when it is open; Missing when it does not exist and
+    // was not to be made; any other problem when it was refused too.
+    RootProblem problem = RootProblem::None;
+    // When the user's own directory in the shared root was refused: its path, without a
+    // final separator, and what is wrong with it. None when it is the one in use.
+    WideText refused;
+    RootProblem refusedProblem = RootProblem::None;
+};
+
+// Opens the user's private root in the open temp root shared, whose text sharedText ends
+// with a separator, as PrivateRootChoice describes; each root is checked as OpenRoot checks
+// it, and made, private, when missing and make is set. True with own open.
+bool OpenPrivateRoot(const StorageDirectory& shared, const wchar_t* sharedText, bool make,
+                     StorageDirectory& own, PrivateRootChoice& choice) noexcept;
+
+// The private root that stands in for a refused "zyl-<uid>": POSIX: $XDG_RUNTIME_DIR/zyl when
+// that variable names a directory that is the user's alone (owned, and no one else may
+// write to it), else $HOME/.cache/zyl-tmp (.cache made 0700 when missing and make is set).
+// Opened and checked as OpenRoot does. path receives its path with a final "/", empty when
+// the environment names neither; the problem is None when own is open. Win32 has none: its
+// temp roots are the user's own and never need a private root.
+RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
+
+// As TempRoot (FileSystem.h); choice tells which private root was used when the temp root
+// that the environment gives is one that others may write to (POSIX), and why none was
+// when it gives none for that reason. Its refusedProblem is None when no refusal is news.
+bool TempRoot(WideText& out, PrivateRootChoice& choice) noexcept;
+
+// Where opening a sweep root from its temp root stopped.
+enum class RootStage { TempRoot, PrivateRoot, SweepRoot };
+
 // How far opening a sweep root from its temp root came.
 struct SweepRootOpening {
-    // The user's own directory in the temp root that lies between it and "zyl" when others
-    // may write to the temp root; empty when "zyl" lies in the temp root itself.
-    WideText privateRoot;
-    // When the opening failed at a root that was refused (or missing): whether that root is
-    // "zyl" rather than the private root, and what is wrong with it. None when the temp
-    // root itself could not be opened or memory ran out.
-    bool refusedSweepRoot = false;
+    // The directory that the sweep root "zyl" lies in, with its final separator: the temp
+    // root as given, or, when others may write to the temp root, the user's private root.
+    WideText base;
+    // The private root's choice when others may write to the temp root; untouched when
+    // "zyl" lies in the temp root itself.
+    PrivateRootChoice privateRoot;
+    // When the opening failed: at which root, and what is wrong with it. The problem is
+    // None when memory ran out.
+    RootStage stoppedAt = RootStage::TempRoot;
     RootProblem problem = RootProblem::None;
 };
 
-// Opens the sweep root as temporary storage reaches it: the temp root, the user's own
-// directory in it when group or others may write to it, then "zyl", each opened and
+// Opens the sweep root as temporary storage reaches it: the temp root, the user's private
+// root when group or others may write to the temp root, then "zyl", each opened and
 // checked relative to the one before, never through a path that a swap could redirect.
-// Missing roots are made when make is true. True with sweepRoot open; false with how
-// telling where it stopped.
+// Missing private and sweep roots are made when make is true; a missing temp root never
+// is (whoever gave it decides how). True with sweepRoot open; false with how telling where
+// it stopped.
 bool OpenSweepRoot(const wchar_t* tempRoot, bool make, StorageDirectory& sweepRoot,
                    SweepRootOpening& how) noexcept;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zyl/objects/Requirements.h"
+
 // Symbols of the object-model library: exported when it is built, imported by everyone else.
 // Linux builds hide everything by default, so only what carries this macro is visible.
 #if defined(_WIN32)

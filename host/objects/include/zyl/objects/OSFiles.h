@@ -8,8 +8,9 @@
 namespace ZYL::OS {
 
 // Opens a C runtime stream. The mode is the C runtime's; a "D" in it makes the file
-// temporary: it is deleted when the stream is closed with fclose. 0 on success with the
-// stream stored; non-zero on failure with *stream left null.
+// temporary: it is deleted when the stream is closed with fclose. Only a regular file is
+// opened: a FIFO, a socket, a device, a pipe or a directory fails, without waiting on it. 0 on
+// success with the stream stored; non-zero on failure with *stream left null.
 ZYL_OBJECTS_API int ufopen(std::FILE** stream, const ZYL::Objects::KString& path,
                            const char* mode) noexcept;
 // The same with wide texts; the stream, or null.
