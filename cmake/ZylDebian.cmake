@@ -21,11 +21,21 @@ set(ZYL_DEBIAN_MAINTAINER "ZYL file handler maintainers <zyl-maintainers@lists.e
 set(ZYL_DEBIAN_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 set(ZYL_DEBIAN_REVISION 1)
 set(ZYL_DEBIAN_VERSION ${PROJECT_VERSION}-${ZYL_DEBIAN_REVISION})
-# The install component of each package (ZylPackage.cmake and tools/zylhost).
-set(ZYL_DEBIAN_COMPONENTS zylobjects zyldevices zylfilehandler dev tool)
-set(ZYL_DEBIAN_NAME_zylobjects libzylobjects${ZYL_DEBIAN_SOVERSION})
-set(ZYL_DEBIAN_NAME_zyldevices libzyldevices${ZYL_DEBIAN_SOVERSION})
-set(ZYL_DEBIAN_NAME_zylfilehandler libzylfilehandler)
+# The install component of each package (ZylPackage.cmake): one for each installed library,
+# named after it (ZYLObjects: zylobjects, the package libzylobjects8.1 after its soname
+# libZYLObjects.so.8.1; the module, which has no versioned soname, libzylfilehandler), the
+# development files and the tool.
+set(ZYL_DEBIAN_LIBRARY_COMPONENTS "")
+foreach(library IN LISTS ZYL_INSTALLED_LIBRARIES)
+  string(TOLOWER ${library} component)
+  list(APPEND ZYL_DEBIAN_LIBRARY_COMPONENTS ${component})
+  if(library STREQUAL "ZYLFileHandler")
+    set(ZYL_DEBIAN_NAME_${component} lib${component})
+  else()
+    set(ZYL_DEBIAN_NAME_${component} lib${component}${ZYL_DEBIAN_SOVERSION})
+  endif()
+endforeach()
+set(ZYL_DEBIAN_COMPONENTS ${ZYL_DEBIAN_LIBRARY_COMPONENTS} dev tool)
 set(ZYL_DEBIAN_NAME_dev libzyl-dev)
 set(ZYL_DEBIAN_NAME_tool zylhost)
 
@@ -93,21 +103,29 @@ macro(zyl_debian_cpack_settings)
       string(TOUPPER ${component} upper)
       set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${ZYL_DEBIAN_NAME_${component}})
     endforeach()
-    # The libraries' packages let ldconfig run once through dpkg's trigger.
-    foreach(upper ZYLOBJECTS ZYLDEVICES ZYLFILEHANDLER)
-      set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION libs)
-      set(CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
-    endforeach()
     set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
     set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
     # Between the packages, each on the others of the same version: dpkg-shlibdeps knows
     # only the packages installed, and the tool loads the module at run time, which no
     # linker sees.
+    # A library's package depends on those of the libraries before it in link order.
     set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-    set(CPACK_COMPONENT_ZYLDEVICES_DEPENDS zylobjects)
-    set(CPACK_COMPONENT_ZYLFILEHANDLER_DEPENDS zylobjects zyldevices)
-    set(CPACK_COMPONENT_DEV_DEPENDS zylobjects zyldevices zylfilehandler)
-    set(CPACK_COMPONENT_TOOL_DEPENDS zylobjects zyldevices zylfilehandler)
+    set(earlier "")
+    foreach(component IN LISTS ZYL_DEBIAN_LIBRARY_COMPONENTS)
+      string(TOUPPER ${component} upper)
+      set(CPACK_COMPONENT_${upper}_DEPENDS ${earlier})
+      list(APPEND earlier ${component})
+      # The libraries' packages let ldconfig run once through dpkg's trigger.
+      set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION libs)
+      set(CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+      # A library without a description of its own below gets this one.
+      string(REGEX REPLACE "^zyl" "ZYL" name ${component})
+      set(CPACK_COMPONENT_${upper}_DESCRIPTION "ZYL host library ${name} - shared library
+The ${name} library of the ZYL host graphics system, which hosts and their modules
+load at run time.")
+    endforeach()
+    set(CPACK_COMPONENT_DEV_DEPENDS ${ZYL_DEBIAN_LIBRARY_COMPONENTS})
+    set(CPACK_COMPONENT_TOOL_DEPENDS ${ZYL_DEBIAN_LIBRARY_COMPONENTS})
     set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS "bash-completion")
 
     set(CPACK_COMPONENT_ZYLOBJECTS_DESCRIPTION "ZYL host object model - shared library

@@ -10,8 +10,9 @@ include(CMakePackageConfigHelpers)
 
 # Each file belongs to a component, one per Debian package (ZylDebian.cmake): a runtime
 # library each, the module, the development files (dev) and the tool. The archives hold
-# every component.
-foreach(library ZYLObjects ZYLDevices ZYLFileHandler)
+# every component. The libraries in link order, the module last.
+set(ZYL_INSTALLED_LIBRARIES ZYLObjects ZYLDevices ZYLFileHandler)
+foreach(library IN LISTS ZYL_INSTALLED_LIBRARIES)
   string(TOLOWER "${library}" component)
   install(TARGETS ${library} EXPORT ZYLTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
@@ -20,6 +21,26 @@ foreach(library ZYLObjects ZYLDevices ZYLFileHandler)
 endforeach()
 install(TARGETS ZYLFileHandlerHeaders EXPORT ZYLTargets COMPONENT dev)
 install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+# The tool's man page (tools/zylhost) and bash completion, where the build makes them.
+if(TARGET zylhost_man)
+  get_target_property(ZYL_ZYLHOST_PAGE zylhost_man ZYL_INSTALLED_PAGE)
+  # OPTIONAL: a build of some targets alone (zylhost and the module) installs without it.
+  install(FILES ${ZYL_ZYLHOST_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool
+    OPTIONAL)
+endif()
+if(NOT WIN32)
+  # Where bash-completion looks for a command's completion, below this install's prefix.
+  set(ZYL_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_get_variable(ZYL_BASH_COMPLETIONS bash-completion completionsdir)
+    if(ZYL_BASH_COMPLETIONS MATCHES "^${CMAKE_INSTALL_PREFIX}/(.+)")
+      set(ZYL_COMPLETIONS_DIR ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/zylhost/zylhost.bash-completion
+    DESTINATION ${ZYL_COMPLETIONS_DIR} RENAME zylhost COMPONENT tool)
+endif()
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/host/objects/include/ZYLObjects.h

@@ -15,9 +15,14 @@ make_packages() {
     cmake --build --preset deb --parallel "$(nproc)" >/dev/null || return 1
     rm -rf "$deb_packages"
     cmake --build --preset deb --target package >/dev/null || return 1
-    local count
-    count=$(find "$deb_packages" -maxdepth 1 -name '*.deb' | wc -l)
-    ((count == 5)) || { echo "$count .deb packages made, 5 expected" >&2; return 1; }
+    # A package per library (named after its soname; the module's has no version), the
+    # development files and the tool: nothing else.
+    local package name
+    for package in "$deb_packages"/*.deb; do
+        name=$(dpkg-deb --field "$package" Package)
+        [[ $name =~ ^(libzyl[a-z]+8\.1|libzylfilehandler|libzyl-dev|zylhost)$ ]] ||
+            { echo "an unexpected package: $name" >&2; return 1; }
+    done
 }
 
 # lintian on every package, the debug-symbol ones too: no error. The warnings are shown;
@@ -61,7 +66,7 @@ split_as_debian_does() {
         package_holds "$name" "usr/share/doc/$name/copyright" \
             "usr/share/doc/$name/changelog\.Debian\.gz" || return 1
         # Stripped: the symbols are in the -dbgsym package.
-        if dpkg-deb --contents "$package" | awk '/^-/ {print $6}' | grep -qE '(\.so[.0-9]*|/zylhost)$'; then
+        if dpkg-deb --contents "$package" | awk '/^-/ {print $6}' | grep -E '(\.so[.0-9]*|/zylhost)$' >/dev/null; then
             [[ -f $deb_packages/${name}-dbgsym_$(dpkg-deb --field "$package" Version)_$(dpkg-deb --field "$package" Architecture).ddeb ]] || {
                 echo "$name has no -dbgsym package" >&2
                 return 1
@@ -70,12 +75,13 @@ split_as_debian_does() {
     done
     # Nothing under the plain lib directory: the libraries are multiarch.
     for package in "$deb_packages"/libzyl*.deb; do
-        ! dpkg-deb --contents "$package" | awk '{print $6}' | grep -qE '^\./usr/lib/[^/]+\.so' ||
+        ! dpkg-deb --contents "$package" | awk '{print $6}' | grep -E '^\./usr/lib/[^/]+\.so' >/dev/null ||
             { echo "$package has a library in usr/lib" >&2; return 1; }
     done
 }
 
-# The packages unpacked into a root: a working install.
+# The packages unpacked into a root: a working install. (No "| grep -q" here: pipefail
+# would fail a pipeline whose writer grep leaves early.)
 unpacked_root=$PWD/$deb_build/root
 unpack_all() {
     rm -rf "$unpacked_root"
@@ -87,20 +93,23 @@ unpack_all() {
 
 installed_tool_runs() {
     local tool=$unpacked_root/usr/bin/zylhost
-    file "$tool" | grep -q ', stripped' || { echo "zylhost is not stripped" >&2; return 1; }
+    [[ $(file "$tool") == *", stripped"* ]] || { echo "zylhost is not stripped" >&2; return 1; }
     [[ $("$tool" demo -q) == "demo: every step gave what it should"* ]] || return 1
     # Its libraries are the unpacked ones, found through its run path.
-    ldd "$tool" | grep -qE "libZYLObjects.so.8.1 => $unpacked_root/usr/(bin/\.\./)?lib/$multiarch/" || {
+    local linked
+    linked=$(ldd "$tool") || return 1
+    grep -qE "libZYLObjects.so.8.1 => $unpacked_root/usr/(bin/\.\./)?lib/$multiarch/" <<<"$linked" || {
         echo "the installed zylhost links other libraries:" >&2
-        ldd "$tool" >&2
+        echo "$linked" >&2
         return 1
     }
 }
 
 installed_man_page_reads() {
     local page=$unpacked_root/usr/share/man/man1/zylhost.1.gz
-    MANWIDTH=80 man -l "$page" | grep -q 'zylhost - a host for the ZYL file-service module' ||
-        return 1
+    local shown
+    shown=$(MANWIDTH=80 man -l "$page") || return 1
+    [[ $shown == *"zylhost - a host for the ZYL file-service module"* ]] || return 1
 }
 
 # A host built against the unpacked packages: through the CMake package and through

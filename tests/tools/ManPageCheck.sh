@@ -30,9 +30,9 @@ while IFS= read -r line; do
     [[ -z $line ]] && continue
     grep -qF -- "$line" <<<"$shown" || { echo "the man page lacks ls's line: $line" >&2; failed=1; }
 done < <("$tool" ls --help | sed 's/^ *//' | tr -s ' ')
-if man -l "$page" 2>&1 >/dev/null | grep -q .; then
-    echo "man -l warns:" >&2
-    man -l "$page" 2>&1 >/dev/null >&2
+warnings=$(MANWIDTH=100 man -l "$page" 2>&1 >/dev/null) || true
+if [[ -n $warnings ]]; then
+    printf 'man -l warns:\n%s\n' "$warnings" >&2
     failed=1
 fi
 ((failed == 0)) && echo "man page: ok"
