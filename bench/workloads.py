@@ -281,7 +281,9 @@ def all_workloads(driver, work, scale):
             note="FindFile reads each entry through the virtual ShaderPath; the name and each "
                  "list entry are in the system's bytes already (the name once per search, an "
                  "entry once per change of its list), so a try copies the two into one buffer "
-                 "before its one faccessat. The C loop follows a final link, FindFile does not."))
+                 "before its one faccessat, whose answer comes straight back to the search's "
+                 "loop; only a text with a \".\" or \"..\" step is resolved first. The C "
+                 "loop follows a final link, FindFile does not."))
 
     # Making directories with their parents.
     count = _scaled(10_000, scale)
@@ -414,17 +416,22 @@ def all_workloads(driver, work, scale):
     loop = D + ["copy-loop", pairs]
     workloads.append(Workload(
         "copy-small", f"copy {small:,} files of 4 KiB onto existing targets in one process",
-        small, "copy", 1.5, prepare_small,
+        small, "copy", 1.15, prepare_small,
         Side("DoFileCopy", ours, "seconds", dry_argv=drier(ours)),
         Side("C open/copy_file_range/close", loop, "seconds", dry_argv=drier(loop)),
         extras=[Side("Python shutil.copyfile",
                      ["python3", os.path.join(PEERS, "copy_loop.py"), pairs], "seconds",
                      count_calls=False)],
+        check_calls=lambda c, u: (sum(c.values()) / u <= 13, "<= 13 calls per copy"),
         verify=small_copied,
         note="DoFileCopy replaces each target: a new file beside it, given the old one's owner "
              "and attributes where they differ, filled by the kernel and renamed over the "
-             "target; the C loop truncates and writes the target in place, which a failure "
-             "would leave cut."))
+             "target. 13 calls a copy: openat and fstat of the source and of the target, the "
+             "new file's exclusive openat and fstat (the owner it got), flistxattr of the "
+             "target, one copy_file_range of the length that fstat gave, fchmod, renameat and "
+             "three closes; the kernel's work for the new file, the rename and the old file's "
+             "release takes most of the time. The C loop truncates and writes the target in "
+             "place (6 calls), which a failure would leave cut."))
 
     # Binary streams.
     total = max(1 << 20, int((256 << 20) * scale)) & ~0xFFFF

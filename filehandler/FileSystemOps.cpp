@@ -152,7 +152,9 @@ bool ZYLFileHandler::DoFileCopy(const KString& source, const KString& target) {
 }
 
 void ZYLFileHandler::FindFiles(const KString& directory, ListOfStrings& names, bool directories) {
-    KString pattern = directory + L"/*";
+    // "/*" whatever the directory ends with; a directory in Win32's "\\?\" form, which
+    // takes no "/" as a separator, gets "\*".
+    KString pattern = directory + platform::NameSeparatorAfter(directory.ToChars()) + L"*";
     if (pattern.Failed())
         return;
     platform::DirectoryEnumeration entries;

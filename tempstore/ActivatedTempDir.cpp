@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "ExactClass.h"
+#include "HandlerSweep.h"
 #include "InstalledHandler.h"
 #include "StorageRoots.h"
 #include "ZYLFileHandler.h"
@@ -177,6 +179,13 @@ void ZYLFileHandler::ClearTempDirectory() {
     delete root;
     if (!usable)
         return;
+    if (!IsExactlyZYLFileHandler(*this)) {
+        // A derived class's FindFiles and DeleteDirectory see the sweep, within the root.
+        KString sweepRoot = base + L"zyl";
+        if (!sweepRoot.Failed())
+            SweepThroughHandler(*this, opened, sweepRoot, kMarkerName);
+        return;
+    }
     zyl::platform::StorageListing listing;
     if (!listing.Start(opened))
         return;

@@ -3,6 +3,7 @@
 
 #include "InstalledHandler.h"
 #include "ZYLFileHandler.h"
+#include "zyl/platform/TreeDelete.h"
 
 namespace ZYL::Devices {
 namespace {
@@ -61,6 +62,11 @@ void ZYLFileHandler::Clear() {
     }
     mTempFiles.Clear();
     if (mActivatedTempDir) {
+        // A directory that this handler made and took up in the sweep root is its own: no
+        // read-only attribute in it guards a host's file, and DeleteDirectory keeps what
+        // has one.
+        if (mActivatedDirectory)
+            zyl::platform::ClearReadOnlyInTree(mActivatedTempDir->ToChars());
         // Whatever cannot be removed now is left to a later sweep.
         InstalledHandler(*this).DeleteDirectory(*mActivatedTempDir);
     }

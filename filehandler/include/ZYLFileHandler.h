@@ -67,6 +67,12 @@ public:
     KString* FindFile(const KString* name, int flags) override;
     KString* ExeDirectory() override;
     KString* TempDirectory() override;
+    // Deletes the abandoned directories of the sweep root, within the root as it was opened.
+    // A derived class gets FindFiles(<sweep root>, names, true) once, FindFiles(<sweep
+    // root>/<name>, files, false) for each name that the opened root also lists as a
+    // directory (a "wip" in files keeps the directory), and DeleteDirectory(<sweep
+    // root>/<name>) for each directory claimed, which the base operation answers by deleting
+    // the claimed directory itself, relative to the opened root, whatever the path names.
     void ClearTempDirectory() override;
     KString* CurrentDirectory() override;
     bool IsDirectory(KString* path) override;
@@ -85,6 +91,14 @@ public:
     void AddImagePath(const KString& path) override;
     void RemoveImagePath(int index) override;
     int ImagePathCount() override;
+    // Removes the directory with everything in it. A derived class gets, for each entry in
+    // the listing's order and with its full path, DeleteDirectory for a subdirectory (one that
+    // may not be listed too: it goes when empty) and for a link to a directory, DelFile for
+    // anything else. The base DeleteDirectory and DelFile, called with that very path, act on
+    // the entry as the walk holds it open (a link loses the link alone), never by the path.
+    // Where the calling thread's stack runs short (a level may take 64 KiB), the walk goes on
+    // on a thread with a large stack while the caller waits: the calls still come one at a
+    // time. An object of this class itself gets no call per entry.
     bool DeleteDirectory(const KString& path) override;
     bool DelFile(const KString& path) override;
     bool TempFileName(KString& name) override;

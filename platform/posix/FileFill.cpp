@@ -1,7 +1,5 @@
 #include "FileFill.h"
 
-#include <linux/fs.h> // FICLONE
-#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
@@ -21,24 +19,28 @@ bool Unsupported(int error) {
            error == EBADF;
 }
 
-// One way of copying from both descriptors' current offsets: copy_file_range, sendfile.
-using KernelCopy = ssize_t (*)(int from, int to);
+// One way of copying up to size bytes from both descriptors' current offsets:
+// copy_file_range, sendfile.
+using KernelCopy = ssize_t (*)(int from, int to, std::size_t size);
 
-ssize_t CopyRange(int from, int to) {
-    return copy_file_range(from, nullptr, to, nullptr, kPiece, 0);
+ssize_t CopyRange(int from, int to, std::size_t size) {
+    return copy_file_range(from, nullptr, to, nullptr, size, 0);
 }
 
-ssize_t SendFile(int from, int to) {
-    return sendfile(to, from, nullptr, kPiece);
+ssize_t SendFile(int from, int to, std::size_t size) {
+    return sendfile(to, from, nullptr, size);
 }
 
-// Copies with one way until the end. NotSupported when the system cannot use it for these
-// files, which shows before anything was copied: an error, or no byte from a source that is
-// not empty.
-Copied CopyWith(KernelCopy copy, int from, int to) {
+// Copies with one way the length that fstat reported, or less when the source ends sooner:
+// once the length is reached the copy ends without asking again, which would find the end
+// of all but a source that grew since it was opened. NotSupported when the system cannot use
+// it for these files, which shows before anything was copied: an error, or no byte from a
+// source that is not empty.
+Copied CopyWith(KernelCopy copy, int from, int to, off_t size) {
     bool any = false;
-    for (;;) {
-        ssize_t done = copy(from, to);
+    for (off_t left = size; left > 0;) {
+        ssize_t done = copy(
+            from, to, left < static_cast<off_t>(kPiece) ? static_cast<std::size_t>(left) : kPiece);
         if (done < 0 && errno == EINTR)
             continue;
         if (!any && (done == 0 || (done < 0 && Unsupported(errno))))
@@ -46,9 +48,11 @@ Copied CopyWith(KernelCopy copy, int from, int to) {
         if (done < 0)
             return Copied::Failed;
         if (done == 0)
-            return Copied::All;
+            break;
         any = true;
+        left -= done;
     }
+    return Copied::All;
 }
 
 bool WriteAll(int to, const char* data, std::size_t size) {
@@ -79,25 +83,12 @@ bool CopyByReading(int from, int to) {
     }
 }
 
-// Lets the new file share the source's extents where the file system can (btrfs, XFS): no
-// data is copied, and the holes stay holes. NotSupported where it cannot share them: another
-// file system (EXDEV), none that shares (EOPNOTSUPP, or ENOTTY from an older kernel), a
-// source that it will not take (EINVAL, EBADF).
-Copied Clone(int from, int to) {
-    if (ioctl(to, FICLONE, from) == 0)
-        return Copied::All;
-    int error = errno;
-    return error == EXDEV || error == EOPNOTSUPP || error == EINVAL || error == ENOTTY ||
-                   error == EBADF
-               ? Copied::NotSupported
-               : Copied::Failed;
-}
-
-// True when the source has a hole before its end. The offset is put back at the start, where
-// the caller found it; a file system that knows no holes reports the end as the only one.
-bool HasHoles(int from, off_t size) {
-    off_t hole = lseek(from, 0, SEEK_HOLE);
-    return lseek(from, 0, SEEK_SET) == 0 && hole >= 0 && hole < size;
+// Whether the source may have a hole before its end, as fstat tells: blocks that fall short
+// of its length, as cp asks. A source whose blocks cover its length takes no more of the disk
+// than a copy of every byte, holes or not; one that falls short without holes (data kept in
+// the inode, compressed) only costs the look for its first hole.
+bool MayHaveHoles(const struct stat& source) {
+    return source.st_blocks < source.st_size / 512;
 }
 
 // Copies [at, end) of the source to the same place in the new file: by the kernel's copy
@@ -168,21 +159,23 @@ bool CopySparse(int from, int to, off_t size) {
 
 } // namespace
 
-bool FillFrom(int from, int to, off_t sourceSize) noexcept {
-    // Sharing extents and keeping holes both work on the whole file, which a copy from its
-    // start is; a source read part of the way is copied from where it stands.
-    if (sourceSize > 0 && lseek(from, 0, SEEK_CUR) == 0) {
-        Copied cloned = Clone(from, to);
-        if (cloned != Copied::NotSupported)
-            return cloned == Copied::All;
-        if (HasHoles(from, sourceSize))
-            return CopySparse(from, to, sourceSize);
+bool FillFrom(int from, int to, const struct stat& source) noexcept {
+    off_t size = source.st_size;
+    // No FICLONE first: on a file system that shares extents, copy_file_range within it does
+    // the same (it clones before it copies), and on every other the ioctl is a failed call.
+    if (size > 0 && MayHaveHoles(source)) {
+        off_t hole = lseek(from, 0, SEEK_HOLE);
+        if (hole >= 0 && hole < size)
+            return CopySparse(from, to, size);
+        // No hole after all: the look left the offset at the end, and the copy reads from it.
+        if (hole >= 0 && lseek(from, 0, SEEK_SET) != 0)
+            return false;
     }
     Copied copied = Copied::NotSupported;
-    if (sourceSize > 0)
-        copied = CopyWith(CopyRange, from, to);
-    if (copied == Copied::NotSupported && sourceSize > 0)
-        copied = CopyWith(SendFile, from, to);
+    if (size > 0)
+        copied = CopyWith(CopyRange, from, to, size);
+    if (copied == Copied::NotSupported && size > 0)
+        copied = CopyWith(SendFile, from, to, size);
     if (copied == Copied::NotSupported)
         return CopyByReading(from, to);
     return copied == Copied::All;

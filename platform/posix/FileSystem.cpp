@@ -59,6 +59,10 @@ bool AppendsSeparatorAfterSeparator() noexcept {
     return false;
 }
 
+const wchar_t* NameSeparatorAfter(const wchar_t*) noexcept {
+    return L"/";
+}
+
 bool CurrentDirectory(WideText& out) noexcept {
     // glibc sizes the buffer itself when given none; it is the C runtime's to free.
     char* bytes = getcwd(nullptr, 0);

@@ -40,7 +40,7 @@ bool OpenLinkEnd(const char* target, posix::LinkEnd& end, ScopedDescriptor& file
                  struct stat& entry) {
     if (!posix::FollowLinks(target, end) ||
         !posix::OpenRegularAt(end.directory.Get(), end.name.Text(), O_WRONLY | O_NOFOLLOW, file,
-                              entry))
+                              entry, posix::NonBlocking::Keep))
         return false;
     if (entry.st_dev == end.entry.st_dev && entry.st_ino == end.entry.st_ino)
         return true;
@@ -103,7 +103,7 @@ bool CopyInPlace(int from, ScopedDescriptor& out, const struct stat& source,
     // start writing the whole copy back (auto_da_alloc), which a new file never needs.
     if (target.st_size != 0 && ftruncate(out.Get(), 0) != 0)
         return false;
-    if (!posix::FillFrom(from, out.Get(), source.st_size))
+    if (!posix::FillFrom(from, out.Get(), source))
         return false;
     // Only the target's owner may give it other permission bits; a copy by someone who may
     // only write it keeps the target's own, as the content is there all the same.
@@ -149,7 +149,10 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
         return false;
     struct stat sourceEntry;
     ScopedDescriptor in;
-    if (!posix::OpenRegularAt(AT_FDCWD, from.Text(), O_RDONLY, in, sourceEntry))
+    // Both files' descriptors stay the copy's own, so O_NONBLOCK, which a regular file
+    // ignores, is left set.
+    if (!posix::OpenRegularAt(AT_FDCWD, from.Text(), O_RDONLY, in, sourceEntry,
+                              posix::NonBlocking::Keep))
         return false;
 
     // Opened for writing, not truncated: the process must be allowed to write the target,
@@ -159,8 +162,8 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     struct stat targetEntry;
     ScopedDescriptor old;
     posix::LinkEnd end;
-    bool exists =
-        posix::OpenRegularAt(AT_FDCWD, to.Text(), O_WRONLY | O_NOFOLLOW, old, targetEntry);
+    bool exists = posix::OpenRegularAt(AT_FDCWD, to.Text(), O_WRONLY | O_NOFOLLOW, old, targetEntry,
+                                       posix::NonBlocking::Keep);
     if (!exists && errno == ELOOP) {
         // A target that is a link stays a link, and the file that it names is replaced in
         // that file's own directory, as it was opened when the link was resolved.
@@ -199,7 +202,7 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     // live in the kernel's cache. An fsync would add the disk's write time to every copy,
     // which cp does not pay; and ext4 starts writing a file back when it is renamed over
     // another (auto_da_alloc), which covers the crash of the machine as far as cp does.
-    bool copied = posix::FillFrom(in.Get(), part.Get(), sourceEntry.st_size) &&
+    bool copied = posix::FillFrom(in.Get(), part.Get(), sourceEntry) &&
                   fchmod(part.Get(), sourceEntry.st_mode & 0777) == 0 &&
                   close(part.Release()) == 0 &&
                   renameat(place.directory, partPath.Text(), place.directory, place.name) == 0;

@@ -14,7 +14,12 @@ namespace zyl::platform::posix {
 // directory); flags are open(2)'s, O_CLOEXEC and O_NOCTTY are always added, and O_CREAT
 // makes the file 0666 less the umask, as fopen does. False, with errno set (EINVAL when the entry
 // is not a regular file), when it cannot be opened or is not a regular file; nothing is then open.
+//
+// NonBlocking::Keep leaves O_NONBLOCK set, which saves a call for a descriptor that never leaves
+// the module and is only read, written or copied by the kernel as a regular file: those ignore
+// it. A descriptor that a stream or a caller gets has it cleared.
+enum class NonBlocking { Clear, Keep };
 bool OpenRegularAt(int directory, const char* path, int flags, ScopedDescriptor& file,
-                   struct stat& entry) noexcept;
+                   struct stat& entry, NonBlocking nonBlocking = NonBlocking::Clear) noexcept;
 
 } // namespace zyl::platform::posix

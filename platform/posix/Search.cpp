@@ -32,6 +32,23 @@ bool ResolvedEntryExists(const char* bytes, std::size_t length) {
     return faccessat(AT_FDCWD, bytes, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Whether a part of the text between separators, its first and last parts among them, is
+// "." or "..".
+bool HasDotStep(const char* units, std::size_t size) {
+    const char* end = units + size;
+    for (const char* part = units; part <= end;) {
+        const char* after =
+            static_cast<const char*>(std::memchr(part, '/', static_cast<std::size_t>(end - part)));
+        if (!after)
+            after = end;
+        std::size_t length = static_cast<std::size_t>(after - part);
+        if ((length == 1 || length == 2) && part[0] == '.' && part[length - 1] == '.')
+            return true;
+        part = after + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 // "." and ".." are resolved by the text before the lookup, as Windows resolves them, so that
@@ -60,6 +77,7 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
     mHasSeparator = slash != nullptr;
     mLastIsSpecial = std::strpbrk(slash ? slash + 1 : units, "*?") != nullptr;
     mEndIsSpecial = false;
+    mHasDotStep = HasDotStep(units, mSize);
     // The units that stand for single bytes: U+DC80 + (byte - 0x80) for the bytes above
     // 0x7F; 0x80..0xBF are the continuation bytes.
     std::size_t length = std::wcslen(text);
@@ -71,8 +89,14 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
     return true;
 }
 
-bool SearchCandidate::PlainEntryExists(char* units) noexcept {
-    return ResolvedEntryExists(units, posix::ResolveStepsByText(units));
+int SearchCandidate::PlainEntryLookup(char* units, bool hasDotStep) noexcept {
+    // Without a step the text names what the system finds; runs of "/", which the resolving
+    // would also fold, the system reads as one. The last component is then the plain one that
+    // the join made, so no wildcard needs looking for. The system's answer is the result,
+    // so that its call is the last thing done here.
+    if (!hasDotStep)
+        return faccessat(AT_FDCWD, units, F_OK, AT_SYMLINK_NOFOLLOW);
+    return ResolvedEntryExists(units, posix::ResolveStepsByText(units)) ? 0 : -1;
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

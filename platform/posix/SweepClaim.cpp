@@ -42,7 +42,7 @@ SweepClaim::~SweepClaim() {
 }
 
 bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
-                      const wchar_t* markerName) noexcept {
+                      const wchar_t* markerName, bool markerListed) noexcept {
     Utf8Text entryName;
     Utf8Text marker;
     if (mTaken || !sweepRoot.IsOpen() || !name || !markerName || !ToSystemBytes(name, entryName) ||
@@ -64,6 +64,12 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // one does. Without a marker the directory itself is locked, so two sweeps keep apart.
     posix::ScopedDescriptor held;
     OpenMarker(opened.Get(), marker.Text(), held);
+    // A marker that a listing showed and the directory does not hold at all can have no
+    // owner that ended: whoever listed it keeps the directory.
+    struct stat listed;
+    if (markerListed && !held.IsValid() &&
+        fstatat(opened.Get(), marker.Text(), &listed, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
     if (!held.IsValid())
         held.Reset(fcntl(opened.Get(), F_DUPFD_CLOEXEC, 0)); // the lock outlives the delete's
     if (!held.IsValid() || flock(held.Get(), LOCK_EX | LOCK_NB) != 0)

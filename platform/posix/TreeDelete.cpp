@@ -64,8 +64,11 @@ bool DeleteTree(const wchar_t* path) noexcept {
         return false;
     int directory =
         openat(root.Parent(), root.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (directory < 0)
+    if (directory < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return root.RemoveIfEmptyDirectory(); // may not be listed: goes when empty
         return (errno == ENOTDIR || errno == ELOOP) && root.RemoveIfLinkToDirectory();
+    }
     // The pool costs nothing until the walk has seen enough entries to use it: only then
     // does it read the processors and the environment, and start its threads, which end
     // with it.

@@ -235,9 +235,12 @@ private:
         int directory = openat(parent, name, kEntryFlags);
         if (directory < 0) {
             // Swapped for a link or a file since it was listed: removed as itself, never
-            // entered. Any other failure (no access, no descriptor left) leaves it whole.
+            // entered. One that may not be listed goes when it is empty, as rm takes it.
+            // Any other failure (no descriptor left) leaves it whole.
             if (errno == ENOTDIR || errno == ELOOP)
                 unlinkat(parent, name, 0);
+            else if (errno == EACCES || errno == EPERM)
+                unlinkat(parent, name, AT_REMOVEDIR);
             return;
         }
         Push(name, directory);
@@ -328,7 +331,10 @@ bool DeleteTreeIn(int parent, const char* name) noexcept {
     int directory = openat(parent, name, kEntryFlags);
     if (directory >= 0)
         return DeleteOpenedTree(parent, name, directory);
-    // Not a directory, or a link to one: removed as itself.
+    // Not a directory, or a link to one: removed as itself. A directory that may not be
+    // listed goes when it is empty.
+    if (errno == EACCES || errno == EPERM)
+        return unlinkat(parent, name, AT_REMOVEDIR) == 0;
     return (errno == ENOTDIR || errno == ELOOP) && unlinkat(parent, name, 0) == 0;
 }
 

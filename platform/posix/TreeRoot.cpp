@@ -54,4 +54,10 @@ bool TreeRoot::RemoveIfLinkToDirectory() const noexcept {
            unlinkat(Parent(), mName, 0) == 0;
 }
 
+bool TreeRoot::RemoveIfEmptyDirectory() const noexcept {
+    struct stat entry;
+    return fstatat(Parent(), mName, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode) &&
+           unlinkat(Parent(), mName, AT_REMOVEDIR) == 0;
+}
+
 } // namespace zyl::platform::posix

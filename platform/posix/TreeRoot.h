@@ -21,6 +21,8 @@ public:
     const char* Name() const noexcept { return mName; }
     // Removes the root when it is a link to a directory, as a link; false otherwise.
     bool RemoveIfLinkToDirectory() const noexcept;
+    // Removes the root when it is a directory (no link) with nothing in it; false otherwise.
+    bool RemoveIfEmptyDirectory() const noexcept;
 
 private:
     static constexpr int kCurrent = -100; // AT_FDCWD, without its header here

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "Handles.h"
+#include "LongPath.h"
 #include "RelativeFiles.h"
 #include "common/DotNames.h"
+#include "zyl/platform/TempStorage.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
@@ -118,6 +120,44 @@ WalkStart DeleteWalk::OpenEntry(DeleteWalk& parent) noexcept {
     return WalkStart::Opened;
 }
 
+WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim& claim,
+                                  const wchar_t* name) noexcept {
+    Close();
+    if (!claim.mTaken || !sweepRoot.IsOpen() || !name || !*name || IsDotOrDotDot(name) ||
+        std::wcspbrk(name, L"/\\:"))
+        return WalkStart::Failed;
+    // The claimed directory is this user's own storage: a read-only entry in it is no host's
+    // guarded file, and would keep it for good (as the base handler's sweep does).
+    std::size_t rootLength = sweepRoot.mPath.Length();
+    std::size_t nameLength = std::wcslen(name);
+    auto* claimed =
+        static_cast<wchar_t*>(std::malloc((rootLength + nameLength + 1) * sizeof(wchar_t)));
+    if (claimed) {
+        std::wmemcpy(claimed, sweepRoot.mPath.Text(), rootLength);
+        std::wmemcpy(claimed + rootLength, name, nameLength + 1);
+        ClearReadOnlyInTree(claimed);
+        std::free(claimed);
+    }
+    win32::LongPath root;
+    if (!root.SetTree(sweepRoot.mPath.Text()))
+        return WalkStart::Failed;
+    win32::ScopedFileHandle holder(win32::OpenDirectoryAt(root.Text()));
+    if (!holder.IsValid())
+        return WalkStart::Failed;
+    void* memory = std::malloc(sizeof(State));
+    if (!memory)
+        return WalkStart::Failed;
+    mState = new (memory) State;
+    // Opened as itself relative to the sweep root: a link or junction under the name is no
+    // directory of the sweep's.
+    mState->directory.Reset(win32::OpenRelative(holder.Get(), name, true));
+    if (!mState->directory.IsValid() || (win32::AttributesOf(mState->directory.Get()) & kLink)) {
+        Close();
+        return WalkStart::Failed;
+    }
+    return WalkStart::Opened;
+}
+
 bool DeleteWalk::Next() noexcept {
     if (!mState || mState->link)
         return false;
@@ -141,6 +181,16 @@ bool DeleteWalk::DeleteEntry() noexcept {
 
 bool DeleteWalk::RemoveEntryLink() noexcept {
     return DeleteEntry(); // opened as itself, the link goes and never what it names
+}
+
+bool DeleteWalk::RemoveEntryDirectory() noexcept {
+    // Opened for deletion alone, without the right to list: a directory that is not empty
+    // refuses.
+    return DeleteEntry();
+}
+
+bool DeleteWalk::RemoveUnlistable() noexcept {
+    return false; // Open never gives Unlistable here: an entry that cannot be listed fails
 }
 
 bool DeleteWalk::RemoveLink() noexcept {

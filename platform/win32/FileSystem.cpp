@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace zyl::platform {
 
 std::uint32_t GetAttributes(const wchar_t* path) noexcept {
@@ -29,6 +31,13 @@ bool ExecutablePath(WideText& out) noexcept {
 
 bool AppendsSeparatorAfterSeparator() noexcept {
     return true;
+}
+
+const wchar_t* NameSeparatorAfter(const wchar_t* directory) noexcept {
+    if (!directory || std::wcsncmp(directory, L"\\\\?\\", 4) != 0)
+        return L"/";
+    std::size_t length = std::wcslen(directory);
+    return directory[length - 1] == L'\\' ? L"" : L"\\";
 }
 
 bool CurrentDirectory(WideText& out) noexcept {

@@ -11,12 +11,6 @@ namespace {
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool SetAttributes(HANDLE entry, DWORD attributes) {
-    FILE_BASIC_INFO basic{}; // times of zero stay as they are
-    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
-}
-
 } // namespace
 
 HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcept {
@@ -46,18 +40,15 @@ DWORD AttributesOf(HANDLE entry) noexcept {
                : INVALID_FILE_ATTRIBUTES;
 }
 
+bool SetAttributesOf(HANDLE entry, DWORD attributes) noexcept {
+    FILE_BASIC_INFO basic{}; // times of zero stay as they are
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+}
+
 bool MarkForDeletion(HANDLE entry) noexcept {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
-        return true;
-    DWORD attributes = AttributesOf(entry);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
-        !SetAttributes(entry, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
-        return false;
-    if (SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
-        return true;
-    SetAttributes(entry, attributes);
-    return false;
+    return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 bool DeleteLeaf(HANDLE directory, const wchar_t* name) noexcept {

@@ -17,9 +17,11 @@ HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcep
 // The attribute word of an open entry; INVALID_FILE_ATTRIBUTES when it cannot be had.
 DWORD AttributesOf(HANDLE entry) noexcept;
 
-// Marks the entry for deletion when its handle closes, clearing a read-only attribute that
-// refuses it (a checkout marks its files so), and putting it back when the entry still
-// cannot go. A directory that is not empty refuses.
+// Sets the attribute word of an open entry (0 is taken as FILE_ATTRIBUTE_NORMAL).
+bool SetAttributesOf(HANDLE entry, DWORD attributes) noexcept;
+
+// Marks the entry for deletion when its handle closes. A read-only entry refuses, and keeps
+// its attribute: that is how a host guards a file. A directory that is not empty refuses.
 bool MarkForDeletion(HANDLE entry) noexcept;
 
 // Deletes the entry name inside directory that is no directory to enter (a file, a link).

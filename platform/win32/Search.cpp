@@ -51,14 +51,17 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
     mEndIsSpecial = length == 0 || IsSeparator(end) || end == L'.' || end == L' ';
     mOpensWithByteUnit = false;
     mClosesWithByteUnit = false;
+    mHasDotStep = false; // the system resolves the steps of every path it is given
     mReady = true;
     return true;
 }
 
 // A plain entry name is found by the system's search exactly when its attributes can be
 // read, and reading them opens no search handle.
-bool SearchCandidate::PlainEntryExists(char* units) noexcept {
-    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(units)) != INVALID_FILE_ATTRIBUTES;
+int SearchCandidate::PlainEntryLookup(char* units, bool) noexcept {
+    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(units)) != INVALID_FILE_ATTRIBUTES
+               ? 0
+               : -1;
 }
 
 bool FullPath(const wchar_t* path, WideText& out) noexcept {

@@ -13,8 +13,8 @@ SweepClaim::~SweepClaim() = default;
 // A marker opened delete-on-close vanishes with its last handle, however its process ends:
 // a marker file that stands is a live owner, and nothing needs to be held.
 bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
-                      const wchar_t* markerName) noexcept {
-    if (!sweepRoot.IsOpen() || !name || !markerName)
+                      const wchar_t* markerName, bool markerListed) noexcept {
+    if (markerListed || !sweepRoot.IsOpen() || !name || !markerName)
         return false;
     std::size_t rootLength = sweepRoot.mPath.Length();
     std::size_t nameLength = std::wcslen(name);
@@ -55,6 +55,18 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
 bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
     if (!mTaken || !sweepRoot.IsOpen() || !name)
         return false;
+    // The claimed directory is this user's own storage: a read-only entry in it is no
+    // host's guarded file, and would keep it for good.
+    std::size_t rootLength = sweepRoot.mPath.Length();
+    std::size_t nameLength = std::wcslen(name);
+    auto* claimed =
+        static_cast<wchar_t*>(std::malloc((rootLength + nameLength + 1) * sizeof(wchar_t)));
+    if (claimed) {
+        std::wmemcpy(claimed, sweepRoot.mPath.Text(), rootLength);
+        std::wmemcpy(claimed + rootLength, name, nameLength + 1);
+        ClearReadOnlyInTree(claimed);
+        std::free(claimed);
+    }
     // The tree walk treats a reparse point as a leaf, removed as itself.
     OpenDirectory root;
     return root.Open(sweepRoot.mPath.Text()) && DeleteTreeAt(root, name);

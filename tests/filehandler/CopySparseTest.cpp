@@ -65,5 +65,23 @@ TEST_F(CopySparseTest, TheCopyHoldsTheSameBytesInNoMoreOfTheDisk) {
     }
 }
 
+// A source with holes whose blocks still cover its length, as a file given room past its end
+// has: the copy may fill the holes, and still takes no more of the disk than the source.
+TEST_F(CopySparseTest, ASourceWithHolesAndRoomPastItsEndTakesNoMoreOfTheDisk) {
+    WriteSparse(PathOf(L"source"), 4 * kMiB, {{kMiB, 64 * kKiB}, {3 * kMiB, 64 * kKiB}});
+    if (!ReservePastEnd(PathOf(L"source"), 8 * kMiB))
+        GTEST_SKIP() << "no room can be given past a file's end here";
+    WriteFile(L"target", std::string(100, 'o'));
+    for (const wchar_t* target : {L"new", L"target"}) {
+        SCOPED_TRACE(Show(std::wstring(target)));
+        ASSERT_TRUE(Copy(L"source", target));
+        EXPECT_TRUE(SameContent(PathOf(L"source"), PathOf(target))) << "the same bytes";
+        std::optional<std::uint64_t> source = AllocatedBytes(PathOf(L"source"));
+        std::optional<std::uint64_t> copied = AllocatedBytes(PathOf(target));
+        ASSERT_TRUE(source && copied);
+        EXPECT_LE(*copied, *source) << "no more of the disk than the source";
+    }
+}
+
 } // namespace
 } // namespace zyltest

@@ -102,6 +102,7 @@ TEST_F(FindFileRealDirectoriesTest, AStepBackOverALinkFindsTheFileThatTheFullPat
     WriteFile(L"deep/there.fx");
     WriteFile(L"deep/both.fx");
     MakeDirs(L"deep/sub");
+    WriteFile(L"deep/sub/inside.fx");
     std::error_code error;
     fs::create_directory_symlink(At(L"deep/sub"), At(L"a/lnk"), error);
     if (error)
@@ -121,6 +122,7 @@ TEST_F(FindFileRealDirectoriesTest, AStepBackOverALinkFindsTheFileThatTheFullPat
         {"the step in the list's entry", At(L"a/lnk/../"), L"there.fx", nullptr},
         {"the step in a relative entry", L"a/lnk/../", L"here.fx", L"a/here.fx"},
         {"two steps back in a relative entry", L"a/lnk/../../a/", L"both.fx", L"a/both.fx"},
+        {"runs of separators and no step", At(L"a//lnk/"), L"inside.fx", L"a/lnk/inside.fx"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -132,7 +132,7 @@ TEST_F(ParallelDeleteTest, ALargeTreeGoesWithTheSentinelBesideItWhole) {
 }
 
 // An attacker thread swaps a subdirectory for a link to the sentinel and back, again and
-// again, while the base handler deletes a tree whose first listing already makes the walk
+// again, while the handler deletes a tree whose first listing already makes the walk
 // hand its subdirectories to threads. A thread that re-read a path would sooner or later
 // delete through the link; no sentinel file may ever go.
 TEST_F(ParallelDeleteTest, ADirectorySwappedForALinkNeverLeadsAThreadOutside) {
@@ -160,7 +160,11 @@ TEST_F(ParallelDeleteTest, ADirectorySwappedForALinkNeverLeadsAThreadOutside) {
         int wait = static_cast<int>(random() % 3000);
         std::thread attacker =
             StartLinkSwaps(sub, moved, sentinel, std::chrono::microseconds(wait), stop);
-        ZYLFileHandler handler;
+        // Every other round by a derived handler that passes every path on: its walk, and
+        // the base operations that it reaches, are led astray no more than the threads.
+        ZYLFileHandler plain;
+        CountingHandler passing;
+        ZYLFileHandler& handler = rounds % 2 ? static_cast<ZYLFileHandler&>(passing) : plain;
         handler.DeleteDirectory(K(tree));
         stop = true;
         attacker.join();

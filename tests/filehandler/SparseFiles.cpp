@@ -1,7 +1,9 @@
 #include "filehandler/SparseFiles.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstring>
@@ -57,6 +59,24 @@ std::optional<std::uint64_t> AllocatedBytes(const fs::path& file) {
     if (stat(file.c_str(), &entry) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(entry.st_blocks) * 512;
+#endif
+}
+
+bool ReservePastEnd(const fs::path& file, std::uint64_t bytes) {
+#if defined(_WIN32) || !defined(FALLOC_FL_KEEP_SIZE)
+    (void)file;
+    (void)bytes;
+    return false;
+#else
+    int handle = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat entry;
+    bool reserved =
+        fstat(handle, &entry) == 0 &&
+        fallocate(handle, FALLOC_FL_KEEP_SIZE, entry.st_size, static_cast<off_t>(bytes)) == 0;
+    close(handle);
+    return reserved;
 #endif
 }
 

@@ -26,4 +26,9 @@ bool SameContent(const std::filesystem::path& one, const std::filesystem::path& 
 // tell it (Windows).
 std::optional<std::uint64_t> AllocatedBytes(const std::filesystem::path& file);
 
+// Gives the file bytes of the disk past its end, as fallocate with FALLOC_FL_KEEP_SIZE does,
+// so that its blocks may cover its length while it still has holes. False where the platform
+// or the file system cannot (Windows).
+bool ReservePastEnd(const std::filesystem::path& file, std::uint64_t bytes);
+
 } // namespace zyltest

@@ -3,12 +3,16 @@
 // directory swapped for a link while the walk runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +22,13 @@
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
+#include "zyl/platform/TempStorage.h"
+
+#ifdef _WIN32
+#include <malloc.h> // alloca
+#else
+#include <alloca.h>
+#endif
 
 namespace {
 
@@ -290,30 +301,253 @@ TEST_F(TreeDeleteTest, NamesThatLookLikeStepsOutStayInsideTheTree) {
     }
 }
 
-TEST_F(TreeDeleteTest, ReadOnlyFilesAndDirectoriesGo) {
-    WriteFile(L"tree/plain", "1");
-    WriteFile(L"tree/locked", "2");
-    WriteFile(L"tree/sealed/inner", "3");
-    WriteFile(L"beside", "kept");
+// POSIX has no read-only attribute: a file without write permission goes from a directory
+// that its owner may write to, as rm finds. On Windows the attribute guards an entry and
+// DeleteDirectory keeps it: false, the entry and every directory above it stay, and its
+// attributes are as they were. The rest of the tree goes. A derived handler sees every entry.
+TEST_F(TreeDeleteTest, ReadOnlyEntriesGoOnPosixAndStayOnWindows) {
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec |
                                fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(Path(L"tree/locked"), readOnly);
-    fs::permissions(Path(L"tree/sealed/inner"), readOnly);
-    // On POSIX a directory without write permission keeps its entries from its owner, as
-    // rm finds: only Windows, where the attribute guards the directory alone, marks it.
-    // (Wine keeps no read-only attribute on a directory; the row shows it on Windows only.)
-    if (kWindows)
-        fs::permissions(Path(L"tree/sealed"), readOnly);
-    ZYLFileHandler handler;
-    if (kWindows) {
-        // The attribute took, and a plain delete refuses the file: the walk does more.
-        constexpr std::uint32_t kReadOnly = 0x1;
-        EXPECT_TRUE(zyl::platform::GetAttributes(At(L"tree/locked").c_str()) & kReadOnly);
-        EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+    constexpr std::uint32_t kReadOnly = 0x1;
+    auto attributes = [this](const wchar_t* relative) {
+        return zyl::platform::GetAttributes(At(relative).c_str());
+    };
+    WriteFile(L"beside", "kept");
+    for (bool derived : {false, true}) {
+        SCOPED_TRACE(derived ? "a derived handler" : "ZYLFileHandler");
+        WriteFile(L"tree/plain", "1");
+        WriteFile(L"tree/locked", "2");
+        WriteFile(L"tree/sealed/inner", "3");
+        WriteFile(L"tree/open/other", "4");
+        fs::permissions(Path(L"tree/locked"), readOnly);
+        fs::permissions(Path(L"tree/sealed/inner"), readOnly);
+        // (Wine keeps no read-only attribute on a directory; this one shows on Windows only.)
+        if (kWindows)
+            fs::permissions(Path(L"tree/sealed"), readOnly);
+        std::uint32_t lockedBefore = attributes(L"tree/locked");
+        std::uint32_t innerBefore = attributes(L"tree/sealed/inner");
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        ZYLFileHandler& handler = derived ? passing : plain;
+        if (kWindows) {
+            ASSERT_TRUE(lockedBefore & kReadOnly); // the attribute took
+            EXPECT_FALSE(handler.DelFile(KAt(L"tree/locked")));
+        }
+
+        bool removed = handler.DeleteDirectory(KAt(L"tree"));
+        EXPECT_FALSE(Exists(L"tree/plain"));
+        EXPECT_FALSE(Exists(L"tree/open"));
+        EXPECT_EQ(ReadFile(L"beside"), "kept");
+        if (derived) {
+            EXPECT_EQ(passing.files, kWindows ? 5 : 4); // Windows: the DelFile above too
+            EXPECT_EQ(passing.directories, 3);
+        }
+        if (!kWindows) {
+            EXPECT_TRUE(removed);
+            EXPECT_FALSE(Exists(L"tree"));
+            continue;
+        }
+        EXPECT_FALSE(removed);
+        EXPECT_EQ(ReadFile(L"tree/locked"), "2");
+        EXPECT_EQ(ReadFile(L"tree/sealed/inner"), "3");
+        EXPECT_EQ(attributes(L"tree/locked"), lockedBefore);
+        EXPECT_EQ(attributes(L"tree/sealed/inner"), innerBefore);
+        // Writable again, so that the next row starts from nothing.
+        for (const wchar_t* entry : {L"tree/locked", L"tree/sealed/inner", L"tree/sealed"})
+            fs::permissions(Path(entry), fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_TRUE(plain.DeleteDirectory(KAt(L"tree")));
     }
-    EXPECT_TRUE(handler.DeleteDirectory(KAt(L"tree")));
-    EXPECT_FALSE(Exists(L"tree"));
-    EXPECT_EQ(ReadFile(L"beside"), "kept");
+}
+
+// A derived handler that checks each call of a chain's delete against the chain: every
+// directory level and every file seen once, by one thread at a time. Its paths are not
+// kept (a deep chain's paths would fill the memory): each is known by its length, as the
+// chain's levels are all named "d" and hold the one file "f". With frameBytes, each of its
+// DeleteDirectory calls takes that much stack of its own, as an override that formats a
+// message into a buffer on its stack does.
+class ChainCheckingHandler : public ZYLFileHandler {
+public:
+    ChainCheckingHandler(const std::wstring& top, int depth, std::size_t frameBytes)
+        : directories(depth), files(depth), mTop(top.size()), mFrameBytes(frameBytes) {}
+
+    bool DeleteDirectory(const KString& path) override {
+        Enter();
+        Note(path, false);
+        bool removed;
+        if (mFrameBytes) {
+            // A buffer of its own on the stack, written at both ends so that it is used.
+            auto* frame = static_cast<volatile char*>(alloca(mFrameBytes));
+            frame[0] = 1;
+            frame[mFrameBytes - 1] = 1;
+            removed = ZYLFileHandler::DeleteDirectory(path);
+            frame[0] = frame[mFrameBytes - 1];
+        } else {
+            removed = ZYLFileHandler::DeleteDirectory(path);
+        }
+        Leave();
+        return removed;
+    }
+    bool DelFile(const KString& path) override {
+        Enter();
+        Note(path, true);
+        bool removed = ZYLFileHandler::DelFile(path);
+        Leave();
+        return removed;
+    }
+
+    // How often each level was seen: its directory (the chain's top is level 0), its file.
+    std::vector<int> directories, files;
+    int strangers = 0;       // calls for a path that names no entry of the chain
+    bool overlapped = false; // a call came while another one ran on another thread
+    std::set<std::thread::id> threads;
+
+private:
+    // Calls nest: each ends before the one that it runs inside of, on the thread that made
+    // it. Two threads in the handler at once would end their calls out of that order.
+    void Enter() {
+        std::lock_guard<std::mutex> lock(mLock);
+        mOpen.push_back(std::this_thread::get_id());
+        threads.insert(mOpen.back());
+    }
+    void Leave() {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mOpen.empty() || mOpen.back() != std::this_thread::get_id())
+            overlapped = true;
+        if (!mOpen.empty())
+            mOpen.pop_back();
+    }
+    // The top is mTop units long; each level below adds "/d", and a level's file "/f".
+    void Note(const KString& path, bool file) {
+        std::size_t length = path.GetLen();
+        const wchar_t* text = path.ToChars();
+        std::size_t below = length - mTop;
+        std::size_t level = file ? (below - 2) / 2 : below / 2;
+        std::vector<int>& seen = file ? files : directories;
+        bool named =
+            length >= mTop && below % 2 == 0 && level < seen.size() &&
+            (below == 0 || (text[length - 2] == L'/' && text[length - 1] == (file ? L'f' : L'd')));
+        if (named)
+            ++seen[level];
+        else
+            ++strangers;
+    }
+
+    std::size_t mTop;
+    std::size_t mFrameBytes;
+    std::mutex mLock;
+    std::vector<std::thread::id> mOpen; // the calls under way, innermost last
+};
+
+// A scratch directory in a file system that lives in memory (Linux: /dev/shm), removed
+// with what is left in it; empty where there is none.
+class RamScratch {
+public:
+    RamScratch() {
+        if (kWindows)
+            return;
+        std::error_code error;
+        fs::path shm("/dev/shm");
+        if (!fs::is_directory(shm, error))
+            return;
+        fs::path path = shm / ("zyl-depth-" + std::to_string(zyl::platform::CurrentProcessId()));
+        fs::remove_all(path, error);
+        if (fs::create_directory(path, error))
+            mPath = path;
+    }
+    RamScratch(const RamScratch&) = delete;
+    RamScratch& operator=(const RamScratch&) = delete;
+    ~RamScratch() {
+        std::error_code error;
+        if (!mPath.empty())
+            fs::remove_all(mPath, error);
+    }
+    const fs::path& Path() const { return mPath; }
+
+private:
+    fs::path mPath;
+};
+
+struct DepthCase {
+    const char* label;
+    bool derived;
+    int depth;
+    bool smallStack; // from a thread with 128 KiB of stack, else from the main thread
+    std::size_t frameBytes;
+};
+
+struct DepthTask {
+    ZYLFileHandler* handler;
+    KString path;
+    bool removed = false;
+    static void Run(void* self) {
+        auto* task = static_cast<DepthTask*>(self);
+        task->removed = task->handler->DeleteDirectory(task->path);
+    }
+};
+
+// A chain deeper than any thread's stack holds when every level is a call: the derived
+// handler's walk goes on on a thread of its own where the stack runs short, one thread at a
+// time, and sees every entry once; the base handler's walk needs no stack per level.
+TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
+    // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
+    // shallower chains, each still past what the stack holds when every level takes 24 KiB.
+    const int baseDepth = kWindows ? 300 : 100000;
+    const int derivedDepth = kWindows ? 300 : 5000;
+    const DepthCase rows[] = {
+        {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
+        {"the base handler from the main thread", false, baseDepth, false, 0},
+        {"a derived handler from a 128 KiB stack", true, derivedDepth, true, 0},
+        {"a derived handler from the main thread", true, derivedDepth, false, 0},
+        {"a derived handler of 24 KiB a level from a 128 KiB stack", true, kWindows ? 300 : 1000,
+         true, 24 * 1024},
+        {"a derived handler of 24 KiB a level from the main thread", true, kWindows ? 300 : 3000,
+         false, 24 * 1024},
+    };
+    // A disk's file system takes a while to remove 100,000 directories one after the
+    // other; the chains lie in memory where the machine has a file system there.
+    RamScratch ram;
+    fs::path base = ram.Path().empty() ? Path(L"") : ram.Path();
+    fs::path sentinel = base / "sentinel";
+    MakeSentinel(sentinel);
+    for (const DepthCase& row : rows) {
+        SCOPED_TRACE(row.label);
+        fs::path tree = base / "tree";
+        MakeChain(tree, row.depth, "d");
+        std::wstring top = tree.generic_wstring();
+        ZYLFileHandler plain;
+        ChainCheckingHandler checking(top, row.depth, row.frameBytes);
+        DepthTask task{row.derived ? static_cast<ZYLFileHandler*>(&checking) : &plain,
+                       KString(top.c_str())};
+        int handles = zyl::platform::OpenHandleCount();
+        if (row.smallStack)
+            ASSERT_TRUE(zyl::platform::RunOnThreadWithStack(128 * 1024, DepthTask::Run, &task));
+        else
+            DepthTask::Run(&task);
+        EXPECT_TRUE(task.removed);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+        EXPECT_EQ(FilesIn(sentinel), kSentinelFiles);
+        if (handles >= 0) {
+            EXPECT_EQ(zyl::platform::OpenHandleCount(), handles);
+        }
+        if (row.derived) {
+            EXPECT_EQ(std::count(checking.directories.begin(), checking.directories.end(), 1),
+                      row.depth)
+                << "every level's DeleteDirectory once";
+            EXPECT_EQ(std::count(checking.files.begin(), checking.files.end(), 1), row.depth)
+                << "every level's DelFile once";
+            EXPECT_EQ(checking.strangers, 0);
+            EXPECT_FALSE(checking.overlapped) << "the handler was called by one thread at a time";
+            // The stack that the walk needs is past what the thread has: it went on elsewhere.
+            // (Windows' chain of 300 plain levels is too shallow to need that.)
+            if (row.frameBytes || (row.smallStack && !kWindows)) {
+                EXPECT_GT(checking.threads.size(), 1u);
+            }
+        }
+        if (HasFailure()) {
+            std::error_code error;
+            fs::remove_all(Long(tree), error);
+        }
+    }
 }
 
 // The subdirectory that the race swaps, and the sentinel it is swapped for: the same names

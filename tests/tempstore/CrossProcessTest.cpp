@@ -51,7 +51,17 @@ bool AwaitFile(const fs::path& file, std::chrono::seconds limit) {
     return true;
 }
 
-TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryIsSwept) {
+// Run with the base handler and with a derived one that passes every path on, in the
+// workers and in the last sweeper.
+class CrossProcessByHandlerTest : public CrossProcessTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Handlers, CrossProcessByHandlerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Derived" : "Base";
+                         });
+
+TEST_P(CrossProcessByHandlerTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryIsSwept) {
     PlantAbandoned(L"abandoned-flat", {L"x.txt", L"y.txt"});
     PlantAbandoned(L"abandoned-deep", {L"a/b/c.txt", L"a/d.txt"});
 
@@ -72,7 +82,10 @@ TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryI
     std::unique_ptr<ChildProcess> workers[kWorkers];
     for (auto& worker : workers) {
         worker = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(StartHelper(*worker, {L"worker", TempRoot()}));
+        std::vector<std::wstring> arguments = {L"worker", TempRoot()};
+        if (GetParam())
+            arguments.push_back(L"derived");
+        ASSERT_TRUE(StartHelper(*worker, arguments));
     }
     for (int i = 0; i < kWorkers; ++i) {
         SCOPED_TRACE("worker " + std::to_string(i));
@@ -89,7 +102,9 @@ TEST_F(CrossProcessTest, LiveDirectoriesKeepTheirFilesAndAKilledOwnersDirectoryI
     ASSERT_TRUE(holder.Kill());
     ASSERT_TRUE(fs::exists(heldDirectory));
     EXPECT_EQ(ReadText(nestedFile), "nested");
-    ZYLFileHandler sweeper;
+    ZYLFileHandler plain;
+    PassingHandler passing;
+    ZYLFileHandler& sweeper = GetParam() ? static_cast<ZYLFileHandler&>(passing) : plain;
     Sys::InstallFileHandler(&sweeper);
     ASSERT_TRUE(zyl::platform::SetLastWriteTime(heldDirectory.wstring().c_str(),
                                                 zyl::platform::CalendarTimeSeconds()));

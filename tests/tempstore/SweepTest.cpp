@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -19,7 +20,21 @@ using ZYL::Devices::Sys;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 
-class SweepTest : public TempStoreTest {};
+// Each sweep test runs with the base handler and with a derived one that passes every path
+// on.
+class SweepTest : public TempStoreTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::unique_ptr<ZYLFileHandler> NewHandler() const {
+        if (GetParam())
+            return std::make_unique<PassingHandler>();
+        return std::make_unique<ZYLFileHandler>();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Handlers, SweepTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Derived" : "Base";
+                         });
 
 #ifdef _WIN32
 constexpr bool kStaleMarkerProtects = true; // a marker file exists only while it is open
@@ -27,10 +42,12 @@ constexpr bool kStaleMarkerProtects = true; // a marker file exists only while i
 constexpr bool kStaleMarkerProtects = false; // a marker protects only while it is locked
 #endif
 
-TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
-    ZYLFileHandler own;
+TEST_P(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
+    auto ownHandler = NewHandler();
+    ZYLFileHandler& own = *ownHandler;
     Sys::InstallFileHandler(&own);
-    ZYLFileHandler other;
+    auto otherHandler = NewHandler();
+    ZYLFileHandler& other = *otherHandler;
     std::wstring ownDirectory = Take(own.GetActivatedTempDir());
     KString ownFile;
     ASSERT_TRUE(own.TempFileName(ownFile));
@@ -82,9 +99,10 @@ TEST_F(SweepTest, KeepsLiveDirectoriesAndDeletesAbandonedOnesWithTheirContent) {
 // and activates again within the same second. The owner's new directory must not be the
 // name that the sweep is about to delete. The sweep's steps are taken here one by one, as
 // ClearTempDirectory takes them, so that the owner can act between the claim and the delete.
-TEST_F(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
+TEST_P(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        ZYLFileHandler owner;
+        auto ownerHandler = NewHandler();
+        ZYLFileHandler& owner = *ownerHandler;
         Sys::InstallFileHandler(&owner);
         std::int64_t second = zyl::platform::CalendarTimeSeconds();
         std::wstring left = Take(owner.GetActivatedTempDir());
@@ -126,8 +144,9 @@ TEST_F(SweepTest, AnOwnersNextDirectoryEscapesASweepOfItsLastOne) {
 // Names that the file system holds come back from the listing as texts that name them: an
 // abandoned directory goes whatever its name and the names in it, a live one stays whole,
 // and a name that reads like a way out ("..\S", "\..") leads nowhere outside.
-TEST_F(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
-    ZYLFileHandler own;
+TEST_P(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
+    auto ownHandler = NewHandler();
+    ZYLFileHandler& own = *ownHandler;
     Sys::InstallFileHandler(&own);
     std::wstring ownDirectory = Take(own.GetActivatedTempDir());
     const std::vector<const SystemName*> names = NamesThisPlatformHolds();
@@ -163,7 +182,7 @@ TEST_F(SweepTest, AbandonedDirectoriesGoWhateverTheirNamesAndNothingElseDoes) {
     EXPECT_EQ(content, "sentinel");
 }
 
-TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {
+TEST_P(SweepTest, AMissingSweepRootIsLeftMissing) {
     ProbeHandler handler;
     Sys::InstallFileHandler(&handler);
     int errors = ZYL::Objects::ObjModel::ErrorCount();
@@ -173,7 +192,7 @@ TEST_F(SweepTest, AMissingSweepRootIsLeftMissing) {
     EXPECT_EQ(ZYL::Objects::ObjModel::ErrorCount(), errors) << "a missing root is no fault";
 }
 
-TEST_F(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {
+TEST_P(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {
 #ifdef _WIN32
     GTEST_SKIP() << "the owner test is the POSIX sweep's; Windows keeps temp roots per user";
 #else
@@ -182,21 +201,23 @@ TEST_F(SweepTest, LeavesTheDirectoriesOfOtherUsersAlone) {
     if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "cannot give a directory to another user (the tests do not run as root)";
     Backdate(foreign);
-    ZYLFileHandler handler;
+    auto made = NewHandler();
+    ZYLFileHandler& handler = *made;
     Sys::InstallFileHandler(&handler);
     handler.ClearTempDirectory();
     EXPECT_TRUE(fs::exists(foreign / L"theirs.txt"));
 #endif
 }
 
-TEST_F(SweepTest, LeavesALinkInTheSweepRootAndWhatItLeadsTo) {
+TEST_P(SweepTest, LeavesALinkInTheSweepRootAndWhatItLeadsTo) {
 #ifdef _WIN32
     GTEST_SKIP() << "links are planted on POSIX only: under wine a link acts as its target";
 #else
     WriteFile(L"outside/keep.txt", "keep");
     fs::create_directories(SweepRoot());
     fs::create_directory_symlink(FsPath(At(L"outside")), SweepRoot() / L"link");
-    ZYLFileHandler handler;
+    auto made = NewHandler();
+    ZYLFileHandler& handler = *made;
     Sys::InstallFileHandler(&handler);
     handler.ClearTempDirectory();
     EXPECT_EQ(ReadFile(L"outside/keep.txt"), "keep");
@@ -205,7 +226,7 @@ TEST_F(SweepTest, LeavesALinkInTheSweepRootAndWhatItLeadsTo) {
 }
 
 // A marker stream removes its file at close only while the path still names it.
-TEST_F(SweepTest, AClosedMarkerLeavesAFileThatTookItsName) {
+TEST_P(SweepTest, AClosedMarkerLeavesAFileThatTookItsName) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows keeps the name of an open delete-on-close file until it is closed";
 #else

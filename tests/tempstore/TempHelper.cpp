@@ -50,11 +50,13 @@ std::string ReadAll(const fs::path& file) {
 
 // Its own directory is backdated before each sweep, so that only the marker keeps the
 // other workers' sweeps away from it, not the grace period.
-int RunWorker(const std::wstring& root) {
+int RunWorker(const std::wstring& root, bool derived) {
     Sys::SetApplicationTempDirectory(KString(root.c_str()));
     int lost = 0;
     {
-        ZYLFileHandler handler;
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        ZYLFileHandler& handler = derived ? static_cast<ZYLFileHandler&>(passing) : plain;
         Sys::InstallFileHandler(&handler);
         std::wstring directory = Take(handler.GetActivatedTempDir());
         std::vector<std::pair<fs::path, std::string>> files;
@@ -241,8 +243,8 @@ int RunTempHelper(int argc, char** argv) {
         ++argv;
     }
     std::string role = argc >= 1 ? argv[0] : "";
-    if (role == "worker" && argc == 2)
-        return RunWorker(Wide(argv[1]));
+    if (role == "worker" && (argc == 2 || (argc == 3 && std::strcmp(argv[2], "derived") == 0)))
+        return RunWorker(Wide(argv[1]), argc == 3);
     if (role == "holder" && argc == 3)
         return RunHolder(Wide(argv[1]), Wide(argv[2]));
     if (role == "stress" && argc == 4)

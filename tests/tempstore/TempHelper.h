@@ -13,8 +13,10 @@ constexpr const char kTempHelperFlag[] = "--temp-helper";
 
 // Runs a helper child. Its arguments, after the flag, may start with settings of its
 // environment, each NAME=VALUE, or NAME= to remove the variable; then one of these:
-//   worker TEMP_ROOT        activates, makes files and sweeps in rounds; 0 when no file of
-//                           its own went missing, 1 when one did, 2 on wrong arguments
+//   worker TEMP_ROOT [derived]
+//                           activates, makes files and sweeps in rounds (with a derived
+//                           handler that passes every path on, given "derived"); 0 when no
+//                           file of its own went missing, 1 when one did, 2 on wrong arguments
 //   holder TEMP_ROOT READY  activates, makes and registers a temporary file and a file in a
 //                           subdirectory, writes its activated directory and the two files'
 //                           paths into READY, one a line, and waits to be killed

@@ -191,6 +191,18 @@ if(PART STREQUAL "table")
     file(WRITE "${SCRATCH}/temp/zyl/old/f" "")
     execute_process(COMMAND touch -d "2000-01-01 00:00" "${SCRATCH}/temp/zyl/old")
     tool_case("sweep -v"                  0  "${nothing}"                         "^removed [^\n]*temp/zyl/old\nremoved 1 of 1 directories in ${line}$" - -v ${temp} sweep)
+    # A name planted as the user's own directory in a shared root does not fail the sweep:
+    # the private root that stands in is swept, and the handler's message says which.
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(MAKE_DIRECTORY "${SCRATCH}/shared" "${SCRATCH}/home")
+    file(WRITE "${SCRATCH}/shared/zyl-${uid}" "planted")
+    execute_process(COMMAND chmod 1777 "${SCRATCH}/shared")
+    set(home "$ENV{HOME}")
+    set(ENV{HOME} "${SCRATCH}/home")
+    tool_case("sweep with a planted private root" 0
+      "^Temporary storage does not use [^\n]*shared/zyl-${uid}: it is not a directory; it uses [^\n]*home/\\.cache/zyl-tmp/ instead\n$"
+      "^removed 0 of 0 directories in [^\n]*home/\\.cache/zyl-tmp/zyl\n$" - --temp-root "${SCRATCH}/shared" sweep)
+    set(ENV{HOME} "${home}")
   endif()
   tool_case("-q ls keeps the data"        0  "${nothing}"                         "^\\./\n"                      -  -q ls names)
   tool_case("-q rm keeps the error"       1  "^zylhost: rm: 'missing-file': ${reason}" "${nothing}"                -  -q rm missing-file)

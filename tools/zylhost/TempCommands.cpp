@@ -75,14 +75,16 @@ struct SweepRoot {
         standsIn = how.privateRoot.refusedProblem != RootProblem::None &&
                    (usable || how.problem == RootProblem::Missing);
         using zyl::platform::RootStage;
+        bool privateRefused =
+            how.stoppedAt == RootStage::PrivateRoot && how.problem != RootProblem::Missing;
         if (how.stoppedAt == RootStage::TempRoot)
             path = tempRoot;
-        else if (how.stoppedAt == RootStage::SweepRoot)
-            path = std::wstring(how.base.Text()) + L"zyl";
-        else if (how.privateRoot.refusedProblem != RootProblem::None && !how.base.Length())
+        else if (privateRefused && !how.base.Length())
             path = how.privateRoot.refused.Text();
+        else if (privateRefused)
+            path = std::wstring(how.base.Text(), how.base.Length() - 1);
         else
-            path = std::wstring(how.base.Text(), how.base.Length() ? how.base.Length() - 1 : 0);
+            path = std::wstring(how.base.Text()) + L"zyl";
         if (!usable) {
             // A missing root is no refusal: there is nothing to sweep.
             if (how.problem != RootProblem::None && how.problem != RootProblem::Missing) {
@@ -128,6 +130,9 @@ int RunSweep(Context& context, const Invocation& invocation) {
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
+    // A message while the handler gives a root tells which private root stands in for a
+    // refused one: the sweep tells it again, and that is no failure.
+    int rootErrors = ZYL::Objects::ObjModel::ErrorCount();
     OwnedString root(handler->TempDirectory());
     if (!root || root->IsEmpty()) {
         std::fprintf(stderr, "zylhost: sweep: the handler gives no temp root\n");
@@ -135,16 +140,15 @@ int RunSweep(Context& context, const Invocation& invocation) {
     }
     SweepRoot sweepRoot;
     sweepRoot.Open(*root);
+    sweepRoot.standsIn = sweepRoot.standsIn || ZYL::Objects::ObjModel::ErrorCount() != rootErrors;
     Progress progress;
     progress.Start(invocation, DescribeSweep, &sweepRoot);
     // The handler answers nothing; a root that it refuses shows as its error message.
     int errors = ZYL::Objects::ObjModel::ErrorCount();
     handler->ClearTempDirectory();
     progress.Stop();
-    if (ZYL::Objects::ObjModel::ErrorCount() != errors && sweepRoot.standsIn)
-        std::fprintf(stderr, "zylhost: sweep: %s\n",
-                     Narrow(ZYL::Objects::ObjModel::LastError()).c_str());
-    else if (ZYL::Objects::ObjModel::ErrorCount() != errors) {
+    if (ZYL::Objects::ObjModel::ErrorCount() != errors &&
+        (!sweepRoot.standsIn || sweepRoot.problem != RootProblem::None)) {
         if (sweepRoot.problem != RootProblem::None)
             return FailedWith("sweep", sweepRoot.refused, Describe(sweepRoot.problem));
         return FailedWith("sweep", sweepRoot.path, Narrow(ZYL::Objects::ObjModel::LastError()));

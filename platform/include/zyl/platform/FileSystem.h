@@ -35,6 +35,12 @@ bool CurrentDirectory(WideText& out) noexcept;
 // "C://", as hosts there know it. POSIX: no; a path built there never holds two in a row.
 bool AppendsSeparatorAfterSeparator() noexcept;
 
+// What goes between a directory and the name of an entry in it, where a listing or a walk
+// builds the entry's path: "/", which the system reads whatever the directory ends with,
+// except after a Win32 path in the "\\?\" form, which the system reads literally and where
+// "/" is no separator: "\" there, or nothing when the directory ends with "\" already.
+const wchar_t* NameSeparatorAfter(const wchar_t* directory) noexcept;
+
 // The user's temporary directory, ending with a separator. Windows: the system's answer,
 // false when it does not fit into 260 units. POSIX: $TMPDIR when it names a directory that
 // group and others cannot write to; otherwise (/tmp, or a shared $TMPDIR) <root>zyl-<uid>/,

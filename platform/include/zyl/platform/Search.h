@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "zyl/platform/WideText.h"
 
@@ -58,6 +59,11 @@ private:
     // as a whole.
     bool mOpensWithByteUnit = false;
     bool mClosesWithByteUnit = false;
+    // POSIX: whether a part of the text between separators (its first and last parts among
+    // them) is "." or "..". A joined text can hold such a step only where one of its two
+    // texts does, since a step that the join makes needs one on either side; a text without
+    // one needs no resolving before its lookup.
+    bool mHasDotStep = false;
 };
 
 // What a try found out.
@@ -74,15 +80,47 @@ public:
 
     // Whether EntryExists holds for the directory's text followed directly by the name's:
     // directoryText and nameText are the texts that the two were made from. Failed only
-    // when memory runs out before the answer could be had.
+    // when memory runs out before the answer could be had. Inline, and the system's answer
+    // comes straight back to the caller's loop: on processors whose return predictions the
+    // kernel clears on every way back from a system call, each frame between the call and
+    // the loop costs a mispredicted return per try.
     TryResult Exists(const SearchText& directory, const wchar_t* directoryText,
-                     const SearchText& name, const wchar_t* nameText) noexcept;
+                     const SearchText& name, const wchar_t* nameText) noexcept {
+        // The joined text's last component is the name's, or the directory's tail with the
+        // name when the name has no separator of its own.
+        bool plain = directory.mReady && name.mReady && !name.mLastIsSpecial &&
+                     !name.mEndIsSpecial && (name.mHasSeparator || !directory.mLastIsSpecial) &&
+                     !(directory.mClosesWithByteUnit && name.mOpensWithByteUnit);
+        if (!plain)
+            return ExistsAsWhole(directoryText, nameText);
+        // A zero as wide as the widest system unit ends the text on every platform.
+        std::size_t needed = directory.mSize + name.mSize + sizeof(wchar_t);
+        if (needed > mCapacity && !Grow(needed))
+            return TryResult::Failed;
+        if (directory.mSize)
+            std::memcpy(mBuffer, directory.mUnits, directory.mSize);
+        if (name.mSize)
+            std::memcpy(mBuffer + directory.mSize, name.mUnits, name.mSize);
+        std::memset(mBuffer + directory.mSize + name.mSize, 0, sizeof(wchar_t));
+        return PlainEntryLookup(mBuffer, directory.mHasDotStep || name.mHasDotStep) == 0
+                   ? TryResult::Found
+                   : TryResult::Missing;
+    }
 
 private:
+    // Wildcards, a join that the system's form cannot take part by part, or a text that
+    // could not be taken in: the joined text goes the general way.
+    static TryResult ExistsAsWhole(const wchar_t* directoryText, const wchar_t* nameText) noexcept;
+
+    // Makes the buffer hold at least needed bytes. False when memory runs out.
+    bool Grow(std::size_t needed) noexcept;
+
     // The platform's lookup of a joined path in the system's form, zero-terminated, whose
-    // last component is a plain entry name; it may rewrite the buffer as it resolves the
-    // path's "." and ".." steps (POSIX).
-    static bool PlainEntryExists(char* units) noexcept;
+    // last component is a plain entry name: 0 when the entry exists, as the system's own
+    // lookup answers, which it gives back as it is. It may rewrite the buffer as it resolves
+    // the path's "." and ".." steps (POSIX), which it does only when hasDotStep says there
+    // may be one.
+    static int PlainEntryLookup(char* units, bool hasDotStep) noexcept;
 
     char* mBuffer = nullptr; // the C runtime's memory; grows, never shrinks
     std::size_t mCapacity = 0;

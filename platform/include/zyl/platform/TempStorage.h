@@ -82,6 +82,7 @@ public:
     void Close() noexcept;
 
 private:
+    friend class DeleteWalk;
     friend class StorageListing;
     friend class SweepClaim;
     friend RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
@@ -203,10 +204,12 @@ public:
 
     // True when the sweep may delete the entry name of the open sweep root: it is a
     // directory and no link, it is at least kSweepGraceSeconds old by its last write, it
-    // is the user's own (POSIX), and its marker shows no live owner. False leaves the
-    // directory alone and holds nothing.
-    bool Take(const StorageDirectory& sweepRoot, const wchar_t* name,
-              const wchar_t* markerName) noexcept;
+    // is the user's own (POSIX), and its marker shows no live owner. markerListed tells that
+    // a listing of the directory's files (a derived handler's) showed the marker: it then
+    // counts as live unless the platform shows that marker's owner gone (POSIX: the file is
+    // there and its lock is free). False leaves the directory alone and holds nothing.
+    bool Take(const StorageDirectory& sweepRoot, const wchar_t* name, const wchar_t* markerName,
+              bool markerListed = false) noexcept;
 
     // Deletes the directory that Take claimed, with everything in it, relative to the open
     // sweep root and never through a link: on POSIX the very directory that Take checked.
@@ -214,6 +217,8 @@ public:
     bool Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept;
 
 private:
+    friend class DeleteWalk; // takes the claimed directory over
+
     [[maybe_unused]] int mHeld = -1;      // POSIX: the descriptor that holds the lock
     [[maybe_unused]] int mDirectory = -1; // POSIX: the claimed directory, opened by Take
     bool mTaken = false;

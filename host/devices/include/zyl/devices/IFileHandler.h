@@ -85,8 +85,11 @@ public:
     // removed as links, never followed. True when the directory itself is gone. False for an
     // empty, missing or file path, a last component "." or "..", or a path with no last
     // component such as "/" (nothing deleted), or when something could not go (the rest
-    // has). Windows: read-only entries go too. A large tree is deleted by several threads
-    // when the handler is ZYLFileHandler itself (ZYL_DELETE_THREADS=1 turns them off).
+    // has). Windows: a read-only entry is not deleted and no attribute is changed: it and
+    // every directory above it stay (false); a "\\?\" path is taken as the plain form is.
+    // Temporary storage clears the attribute in its own directories (the sweep, Clear). A
+    // large tree is deleted by several threads when the handler is ZYLFileHandler itself
+    // (ZYL_DELETE_THREADS=1 turns them off).
     virtual bool DeleteDirectory(const KString& path) = 0;
     // Deletes one file; true when the system did.
     virtual bool DelFile(const KString& path) = 0;
@@ -108,6 +111,7 @@ public:
     // Appends to names (the caller's list, not emptied first) the bare names of the
     // directory's subdirectories, "." and ".." among them (directories true), or of its
     // other entries (false), in the file system's order. Nothing when it cannot be listed.
+    // Windows: a directory in the "\\?\" form is listed as the plain form is.
     virtual void FindFiles(const KString& directory, ListOfStrings& names, bool directories) = 0;
     // This handler's own temporary directory, "<temp root>zyl/<number>/" (Windows:
     // "<temp root>\zyl\<number>/", the same directory), made on first use or when it has
