@@ -201,7 +201,7 @@ if(PART STREQUAL "table")
     set(ENV{HOME} "${SCRATCH}/home")
     tool_case("sweep with a planted private root" 0
       "^Temporary storage does not use [^\n]*shared/zyl-${uid}: it is not a directory; it uses [^\n]*home/\\.cache/zyl-tmp/ instead\n$"
-      "^removed 0 of 0 directories in [^\n]*home/\\.cache/zyl-tmp/zyl\n$" - --temp-root "${SCRATCH}/shared" sweep)
+      "^removed 0 of 0 directories in '[^\n]*home/\\.cache/zyl-tmp/zyl'\n$" - --temp-root "${SCRATCH}/shared" sweep)
     set(ENV{HOME} "${home}")
   endif()
   tool_case("-q ls keeps the data"        0  "${nothing}"                         "^\\./\n"                      -  -q ls names)
