@@ -11,7 +11,7 @@ include(CMakePackageConfigHelpers)
 # Each file belongs to a component, one per Debian package (ZylDebian.cmake): a runtime
 # library each, the module, the development files (dev) and the tool. The archives hold
 # every component. The libraries in link order, the module last.
-set(ZYL_INSTALLED_LIBRARIES ZYLObjects ZYLDevices ZYLFileHandler)
+set(ZYL_INSTALLED_LIBRARIES ZYLObjects ZYLDevices ZYLText ZYLFileHandler)
 foreach(library IN LISTS ZYL_INSTALLED_LIBRARIES)
   string(TOLOWER "${library}" component)
   install(TARGETS ${library} EXPORT ZYLTargets
@@ -45,12 +45,14 @@ endif()
 install(FILES
   ${PROJECT_SOURCE_DIR}/host/objects/include/ZYLObjects.h
   ${PROJECT_SOURCE_DIR}/host/devices/include/ZYLDevices.h
+  ${PROJECT_SOURCE_DIR}/host/text/include/ZYLText.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandler.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandlerExport.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(DIRECTORY
   ${PROJECT_SOURCE_DIR}/host/objects/include/zyl
   ${PROJECT_SOURCE_DIR}/host/devices/include/zyl
+  ${PROJECT_SOURCE_DIR}/host/text/include/zyl
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
@@ -75,7 +77,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLCon
 # The msvc-ABI build's program databases beside the DLLs and the tool, for a host
 # developer's debugger.
 if(ZYL_MSVC_ABI)
-  foreach(target ZYLObjects ZYLDevices ZYLFileHandler zylhost)
+  foreach(target ZYLObjects ZYLDevices ZYLText ZYLFileHandler zylhost)
     install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL
       COMPONENT dev)
   endforeach()
@@ -92,7 +94,7 @@ elseif(NOT ZYL_DEBIAN_PACKAGE)
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
 endif()
 
-# pkg-config files for hosts built with Make or Meson: ZYLObjects and ZYLDevices.
+# pkg-config files for hosts built with Make or Meson: ZYLObjects, ZYLDevices and ZYLText.
 if(WIN32)
   set(ZYL_PC_MODULE ${CMAKE_INSTALL_BINDIR})
 else()
@@ -103,7 +105,7 @@ string(APPEND ZYL_PC_MODULE
 file(RELATIVE_PATH ZYL_PC_TO_PREFIX
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ZYL_PC_TO_PREFIX "${ZYL_PC_TO_PREFIX}")
-foreach(library ZYLObjects ZYLDevices)
+foreach(library ZYLObjects ZYLDevices ZYLText)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc

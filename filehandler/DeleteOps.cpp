@@ -2,6 +2,7 @@
 #include "DeleteThroughWalk.h"
 #include "ExactClass.h"
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/StackRoom.h"
 #include "zyl/platform/TreeDelete.h"
@@ -140,8 +141,10 @@ bool DeleteOpenedDirectory(ZYLFileHandler& handler, const KString& path,
 }
 
 bool ZYLFileHandler::DeleteDirectory(const KString& path) {
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
+        platform::Refuse(platform::Refusal::InvalidArgument);
         return false; // nothing that names a directory
+    }
     platform::DeleteWalk own;
     platform::DeleteWalk* directory = &own;
     if (WalkRecord* record = WalkAt(path)) {

@@ -1,6 +1,7 @@
 // The well-known directories and the plain file-system operations.
 #include "../tempstore/StorageRoots.h"
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -111,16 +112,26 @@ KString* ZYLFileHandler::TempDirectory() {
 }
 
 bool ZYLFileHandler::IsDirectory(KString* path) {
-    if (!path)
+    if (!path) {
+        platform::Refuse(platform::Refusal::InvalidArgument);
         return false;
+    }
+    // A missing entry leaves the system's reason; an entry of another kind is told apart.
     std::uint32_t attributes = platform::GetAttributes(path->ToChars());
-    return attributes != platform::kNoAttributes &&
-           (attributes & platform::kAttributeDirectory) != 0;
+    if (attributes == platform::kNoAttributes)
+        return false;
+    if ((attributes & platform::kAttributeDirectory) == 0) {
+        platform::Refuse(platform::Refusal::NotADirectory);
+        return false;
+    }
+    return true;
 }
 
 bool ZYLFileHandler::MakeDirectory(KString* path) {
-    if (!path || path->IsEmpty())
+    if (!path || path->IsEmpty()) {
+        platform::Refuse(platform::Refusal::InvalidArgument);
         return false;
+    }
     switch (platform::MakeOneDirectory(path->ToChars())) {
     case platform::MakeDirectoryResult::Made:
     case platform::MakeDirectoryResult::AlreadyExists: // of whatever kind: a file counts too

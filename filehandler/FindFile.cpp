@@ -3,6 +3,7 @@
 
 #include "EncodedSearchPaths.h"
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/Search.h"
 
 namespace ZYL::Devices {
@@ -150,8 +151,10 @@ KString* ZYLFileHandler::FindFile(const KString* name, int flags) {
 
 KString* ZYLFileHandler::ExplainFindFile(const KString* name, int flags,
                                          IFindFileObserver* observer) {
-    if (!name || name->IsEmpty())
+    if (!name || name->IsEmpty()) {
+        zyl::platform::Refuse(zyl::platform::Refusal::InvalidArgument);
         return nullptr;
+    }
     KString ownName = *name;
     if (ownName.Failed())
         return nullptr;
@@ -185,7 +188,11 @@ KString* ZYLFileHandler::ExplainFindFile(const KString* name, int flags,
             outcome = search.Directory(FindFileStage::CurrentDirectory,
                                        &ZYLFileHandler::CurrentDirectory);
     }
-    return outcome == Outcome::Found ? search.FullPathOfFound() : nullptr;
+    if (outcome == Outcome::Found)
+        return search.FullPathOfFound();
+    // However many locations were tried, and why each one failed, the answer is one.
+    zyl::platform::Refuse(zyl::platform::Refusal::NotFound);
+    return nullptr;
 }
 
 } // namespace ZYL::Devices

@@ -1,6 +1,8 @@
 // The roots of temporary storage: the user's private root and the sweep root, checked.
 #include "StorageRoots.h"
 
+#include "zyl/platform/FailureCode.h"
+
 namespace ZYL::Devices {
 namespace {
 
@@ -31,7 +33,32 @@ const wchar_t* Describe(RootProblem problem) {
     return L"cannot be used";
 }
 
+// The code of a refused root that the host reads after the failure: the module's own for a
+// root that exists and is refused; a missing or unreadable one keeps the system's.
+void SetRefusalCode(RootProblem problem) {
+    switch (problem) {
+    case RootProblem::Link:
+        zyl::platform::Refuse(zyl::platform::Refusal::RefusedLink);
+        break;
+    case RootProblem::NotDirectory:
+        zyl::platform::Refuse(zyl::platform::Refusal::NotADirectory);
+        break;
+    case RootProblem::OtherOwner:
+    case RootProblem::OpenToOthers:
+        zyl::platform::Refuse(zyl::platform::Refusal::RefusedTempRoot);
+        break;
+    case RootProblem::None:
+    case RootProblem::Missing:
+    case RootProblem::NotMade:
+    case RootProblem::Unreadable:
+        break;
+    }
+}
+
 void Report(const KString& message) {
+    // The message goes to the host's error report, whose writing must not hide the
+    // reason from the host.
+    zyl::platform::KeptFailure kept;
     ZYL::Objects::ObjModel::Error(message.Failed() ? L"Temporary storage refused a directory"
                                                    : message.ToChars(),
                                   nullptr, nullptr, nullptr, 0);
@@ -48,6 +75,7 @@ KString Named(const zyl::platform::WideText& directory) {
 
 void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
     Report(KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem));
+    SetRefusalCode(problem);
 }
 
 void ReportPrivateRoot(const PrivateRootChoice& choice) {
@@ -62,6 +90,11 @@ void ReportPrivateRoot(const PrivateRootChoice& choice) {
     else
         message += KString(L", nor ") + Named(choice.path) + L": it " + Describe(choice.problem);
     Report(message);
+    // Where no private root stands in, the refusal is the failure's reason.
+    if (!choice.path.Length())
+        SetRefusalCode(choice.refusedProblem);
+    else if (choice.problem != RootProblem::None && choice.problem != RootProblem::Missing)
+        SetRefusalCode(choice.problem);
 }
 
 bool OpenSweepRoot(const KString& tempRoot, IFileHandler* maker, KString& base,

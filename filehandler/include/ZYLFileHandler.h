@@ -70,7 +70,8 @@ public:
     // Deletes the abandoned directories of the sweep root, within the root as it was opened.
     // A derived class gets FindFiles(<sweep root>, names, true) once, FindFiles(<sweep
     // root>/<name>, files, false) for each name that the opened root also lists as a
-    // directory (a "wip" in files keeps the directory), and DeleteDirectory(<sweep
+    // directory (a "wip" in files keeps the directory, unless, on POSIX, the directory
+    // holds that file and no live owner's lock), and DeleteDirectory(<sweep
     // root>/<name>) for each directory claimed, which the base operation answers by deleting
     // the claimed directory itself, relative to the opened root, whatever the path names.
     void ClearTempDirectory() override;
@@ -99,6 +100,12 @@ public:
     // Where the calling thread's stack runs short (a level may take 64 KiB), the walk goes on
     // on a thread with a large stack while the caller waits: the calls still come one at a
     // time. An object of this class itself gets no call per entry.
+    // Threads: besides that one, this class's own DeleteDirectory starts a few threads for a
+    // large tree (past a thousand entries). Every thread starts inside the call and is joined
+    // before it returns; none runs between calls. Each start and end of one reaches the entry
+    // point of every loaded DLL on Windows (DLL_THREAD_ATTACH, DLL_THREAD_DETACH); on POSIX
+    // every signal is blocked in them. ZYL_DELETE_THREADS=1 in the environment, set before
+    // the first tree delete, keeps a large tree on the calling thread.
     bool DeleteDirectory(const KString& path) override;
     bool DelFile(const KString& path) override;
     bool TempFileName(KString& name) override;

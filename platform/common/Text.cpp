@@ -94,13 +94,15 @@ int ReservedByte(char32_t unit) noexcept {
 }
 
 // How bytes that are no valid UTF-8 read: as U+FFFD for text, as reserved units for the
-// system's bytes.
-enum class Malformed { Replaced, Reserved };
+// system's bytes; or not at all, for text that must be valid.
+enum class Malformed { Replaced, Reserved, Refused };
 
 constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
+constexpr std::size_t kMalformedInput = static_cast<std::size_t>(-2);
 
 // Decodes UTF-8 into out, zero-terminated; the units written, the zero not counted, or
-// kDoesNotFit when capacity units (the zero included) cannot hold them.
+// kDoesNotFit when capacity units (the zero included) cannot hold them, or kMalformedInput
+// when bytes that are no valid UTF-8 are refused.
 template <Malformed kMalformed>
 std::size_t DecodeInto(const char* text, std::size_t length, wchar_t* out,
                        std::size_t capacity) noexcept {
@@ -118,6 +120,8 @@ std::size_t DecodeInto(const char* text, std::size_t length, wchar_t* out,
             continue;
         }
         char32_t cp = DecodeUtf8(p, static_cast<std::size_t>(end - p));
+        if (cp == kInvalid && kMalformed == Malformed::Refused)
+            return kMalformedInput;
         if (cp == kInvalid)
             cp = kReserved ? kByteUnitBase + *p++ : (++p, kReplacement);
         std::size_t units = kWideIsUtf16 && cp >= 0x10000 ? 2 : 1;
@@ -140,7 +144,7 @@ template <Malformed kMalformed>
 bool DecodeIntoBuffer(const char* text, std::size_t length, wchar_t* out,
                       std::size_t capacity) noexcept {
     std::size_t count = DecodeInto<kMalformed>(text, length, out, capacity);
-    if (count == kDoesNotFit) {
+    if (count == kDoesNotFit || count == kMalformedInput) {
         if (capacity)
             out[0] = 0;
         return false;
@@ -156,7 +160,7 @@ bool DecodeIntoText(const char* text, std::size_t length, WideText& out) noexcep
     if (!units)
         return false;
     std::size_t count = DecodeInto<kMalformed>(text, length, units, capacity);
-    bool ok = count != kDoesNotFit && out.Assign(units, count);
+    bool ok = count != kDoesNotFit && count != kMalformedInput && out.Assign(units, count);
     std::free(units);
     return ok;
 }
@@ -268,6 +272,33 @@ bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
     for (const wchar_t* p = text; *p;)
         length += EncodeUtf8(NextCodePoint(p), bytes + length);
     return out.Resize(length) != nullptr;
+}
+
+bool ToValidUtf8(const wchar_t* text, Utf8Text& out) noexcept {
+    if (!text)
+        text = L"";
+    std::size_t units = std::wcslen(text);
+    if (IsAscii(text, units))
+        return NarrowAscii(text, units, out);
+    char* bytes = out.Resize(units * 4);
+    if (!bytes)
+        return false;
+    std::size_t length = 0;
+    for (const wchar_t* p = text; *p;) {
+        // A unit that NextCodePoint replaces is a lone surrogate or out of range; a real
+        // U+FFFD in the text is kept.
+        bool replacement =
+            static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p)) == kReplacement;
+        char32_t cp = NextCodePoint(p);
+        if (cp == kReplacement && !replacement)
+            return false;
+        length += EncodeUtf8(cp, bytes + length);
+    }
+    return out.Resize(length) != nullptr;
+}
+
+bool FromValidUtf8(const char* text, std::size_t length, WideText& out) noexcept {
+    return DecodeIntoText<Malformed::Refused>(text, length, out);
 }
 
 bool FromUtf8(const char* text, std::size_t length, wchar_t* out, std::size_t capacity) noexcept {

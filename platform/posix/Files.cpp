@@ -14,6 +14,7 @@
 #include "RegularFile.h"
 #include "SystemPath.h"
 #include "UniqueFile.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace zyl::platform {
@@ -207,6 +208,7 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
                   close(part.Release()) == 0 &&
                   renameat(place.directory, partPath.Text(), place.directory, place.name) == 0;
     if (!copied) {
+        KeptFailure kept; // the host learns why the copy failed, not how the cleanup went
         part.Reset();
         unlinkat(place.directory, partPath.Text(), 0);
     }

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/ScopedHandle.h"
 
 namespace zyl::platform::posix {
@@ -10,13 +12,22 @@ namespace zyl::platform::posix {
 struct DescriptorTraits {
     using Handle = int;
     static int Invalid() noexcept { return -1; }
-    static void Close(int fd) noexcept { close(fd); }
+    // A close after a failure must not hide the failure's errno.
+    static void Close(int fd) noexcept {
+        int kept = errno;
+        close(fd);
+        errno = kept;
+    }
 };
 
 struct DirectoryStreamTraits {
     using Handle = DIR*;
     static DIR* Invalid() noexcept { return nullptr; }
-    static void Close(DIR* directory) noexcept { closedir(directory); }
+    static void Close(DIR* directory) noexcept {
+        int kept = errno;
+        closedir(directory);
+        errno = kept;
+    }
 };
 
 // An open file descriptor.

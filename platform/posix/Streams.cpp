@@ -15,6 +15,7 @@
 #include "Handles.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
+#include "zyl/platform/FailureCode.h"
 
 namespace zyl::platform {
 namespace {
@@ -161,6 +162,7 @@ std::FILE* OpenTemporary(const char* path, const char* mode, int flags) {
     cookie_io_functions_t functions{ReadTemporary, WriteTemporary, SeekTemporary, CloseTemporary};
     std::FILE* stream = fopencookie(file, cookieMode, functions);
     if (!stream) {
+        KeptFailure kept; // why the open failed outlives the cleanup
         // A file that this open emptied goes, as it would at close; one opened with its
         // content stays, since the caller was told that nothing was opened.
         if ((flags & O_TRUNC) && PathNamesOpenFile(*file))

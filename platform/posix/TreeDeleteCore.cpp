@@ -23,6 +23,7 @@
 #include "TreeDeleteCore.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
+#include "zyl/platform/FailureCode.h"
 
 namespace zyl::platform::posix {
 namespace {
@@ -70,11 +71,20 @@ public:
         if (mCount > kSortFrom)
             std::sort(mEntries, mEntries + mCount,
                       [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
-        // A result is not examined: what stays makes the directory's removal fail.
+        // The walk goes on past a failure, and what stays makes the directory's removal
+        // fail; the first failure's errno is kept for the walk to report.
         for (std::size_t i = 0; i < mCount; ++i)
-            unlinkat(directory, mNames + mEntries[i].offset, 0);
+            if (unlinkat(directory, mNames + mEntries[i].offset, 0) != 0 && mFailure == 0)
+                mFailure = errno;
         mCount = 0;
         mUsed = 0;
+    }
+
+    // The errno of the first unlink that failed since the last call; 0 when none did.
+    int TakeFailure() {
+        int failure = mFailure;
+        mFailure = 0;
+        return failure;
     }
 
 private:
@@ -85,6 +95,7 @@ private:
     // At most this many files are noted before they go; past this many they go sorted.
     static constexpr std::size_t kLimit = 100000;
     static constexpr std::size_t kSortFrom = 10000;
+    int mFailure = 0;
 
     // Both blocks grow as a directory needs them, so a small tree costs little memory.
     bool Reserve(std::size_t length) {
@@ -137,6 +148,7 @@ public:
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
+        KeptFailure kept; // the walk's reason outlives its cleanup
         for (std::size_t i = 0; i < mCount; ++i)
             CloseFrame(mFrames[i]);
         std::free(mFrames);
@@ -165,12 +177,26 @@ public:
                 continue;
             }
             if (!Leave())
-                return false;
+                return Failed();
         }
-        return mRemoved;
+        return mRemoved || Failed();
     }
 
 private:
+    // Notes the errno of a failed call, unless an earlier failure was noted: what failed
+    // first is the reason, not the directories above it that were left not empty.
+    void Note(int failure) {
+        if (mFirstFailure == 0)
+            mFirstFailure = failure;
+    }
+    // False, with errno the first failure's.
+    bool Failed() {
+        Note(mFiles.TakeFailure());
+        Note(errno);
+        errno = mFirstFailure;
+        return false;
+    }
+
     static void CloseFrame(Frame& frame) {
         if (frame.stream)
             closedir(frame.stream); // closes fd with it
@@ -204,8 +230,10 @@ private:
         frame.listed = true;
         if (!frame.stream)
             frame.stream = fdopendir(frame.fd);
-        if (!frame.stream)
+        if (!frame.stream) {
+            Note(errno);
             return; // it stays whole, and its removal reports that
+        }
         while (const dirent* entry = readdir(frame.stream)) {
             const char* name = entry->d_name;
             if (IsDotOrDotDot(name))
@@ -225,6 +253,7 @@ private:
                 mFiles.Add(frame.fd, entry->d_ino, name);
         }
         mFiles.UnlinkAll(frame.fd);
+        Note(mFiles.TakeFailure());
     }
 
     // Opens a noted subdirectory of the top frame and makes it the top.
@@ -236,11 +265,18 @@ private:
         if (directory < 0) {
             // Swapped for a link or a file since it was listed: removed as itself, never
             // entered. One that may not be listed goes when it is empty, as rm takes it.
-            // Any other failure (no descriptor left) leaves it whole.
-            if (errno == ENOTDIR || errno == ELOOP)
-                unlinkat(parent, name, 0);
-            else if (errno == EACCES || errno == EPERM)
-                unlinkat(parent, name, AT_REMOVEDIR);
+            // Any other failure (no descriptor left) leaves it whole. The reason kept is
+            // why it could not be opened, also when it then stays because it is not empty.
+            int failure = errno;
+            if (failure == ENOTDIR || failure == ELOOP) {
+                if (unlinkat(parent, name, 0) != 0)
+                    Note(errno);
+            } else if (failure == EACCES || failure == EPERM) {
+                if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
+                    Note(failure);
+            } else {
+                Note(failure);
+            }
             return;
         }
         Push(name, directory);
@@ -303,6 +339,10 @@ private:
         if (mFirstOpen > mCount)
             mFirstOpen = mCount;
         bool removed = unlinkat(parent, child.name, AT_REMOVEDIR) == 0;
+        if (!removed) {
+            Note(mFiles.TakeFailure());
+            Note(errno);
+        }
         if (mCount == 0)
             mRemoved = removed;
         return true;
@@ -317,6 +357,7 @@ private:
     std::size_t mOpen = 0;      // frames holding a descriptor
     std::size_t mFirstOpen = 0; // the shallowest of them
     bool mRemoved = false;
+    int mFirstFailure = 0; // errno of the first call that failed
     FileBatch mFiles;
 };
 

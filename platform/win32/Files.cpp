@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Handles.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace zyl::platform {
@@ -124,9 +125,11 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     else if (copied)
         copied = MoveFileExW(part.Text(), target, 0) != 0;
     // The new file has the source's attributes; a read-only one must lose them to go.
-    if (!copied && !DeleteFileW(part.Text()) &&
-        SetFileAttributesW(part.Text(), FILE_ATTRIBUTE_NORMAL))
-        DeleteFileW(part.Text());
+    if (!copied) {
+        KeptFailure kept; // the host learns why the copy failed, not how the cleanup went
+        if (!DeleteFileW(part.Text()) && SetFileAttributesW(part.Text(), FILE_ATTRIBUTE_NORMAL))
+            DeleteFileW(part.Text());
+    }
     return copied;
 }
 

@@ -9,21 +9,34 @@ namespace zyl::platform::win32 {
 struct FindHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE find) noexcept { FindClose(find); }
+    // A close after a failure must not hide the failure's last error.
+    static void Close(HANDLE find) noexcept {
+        DWORD kept = GetLastError();
+        FindClose(find);
+        SetLastError(kept);
+    }
 };
 
 // Files that CreateFileW opened: INVALID_HANDLE_VALUE means none.
 struct FileHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE file) noexcept { CloseHandle(file); }
+    static void Close(HANDLE file) noexcept {
+        DWORD kept = GetLastError();
+        CloseHandle(file);
+        SetLastError(kept);
+    }
 };
 
 // Processes and threads that CreateProcessW gave: null means none.
 struct KernelHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return nullptr; }
-    static void Close(HANDLE handle) noexcept { CloseHandle(handle); }
+    static void Close(HANDLE handle) noexcept {
+        DWORD kept = GetLastError();
+        CloseHandle(handle);
+        SetLastError(kept);
+    }
 };
 
 // A search that FindFirstFileW opened.

@@ -27,9 +27,13 @@ HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcep
                          (listing ? FILE_LIST_DIRECTORY : 0);
     ULONG options = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
                     (listing ? FILE_DIRECTORY_FILE : 0);
-    if (!NT_SUCCESS(NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll,
-                                 FILE_OPEN, options, nullptr, 0)))
+    NTSTATUS result = NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll,
+                                   FILE_OPEN, options, nullptr, 0);
+    if (!NT_SUCCESS(result)) {
+        // The native call leaves no last error; the host reads the reason there.
+        SetLastError(RtlNtStatusToDosError(result));
         return INVALID_HANDLE_VALUE;
+    }
     return opened;
 }
 

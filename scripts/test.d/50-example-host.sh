@@ -98,8 +98,8 @@ lib64_install() {
     local build=build/linux-lib64 prefix=$PWD/build/linux-lib64/install
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYL_BUILD_TESTS=OFF \
         -DCMAKE_INSTALL_LIBDIR=lib64 >/dev/null || return 1
-    cmake --build "$build" --parallel "$(nproc)" --target zylhost ZYLFileHandler >/dev/null ||
-        return 1
+    cmake --build "$build" --parallel "$(nproc)" --target zylhost ZYLFileHandler ZYLText \
+        >/dev/null || return 1
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null || return 1
     [[ -e $prefix/lib64/libZYLFileHandler.so && ! -e $prefix/lib ]] || return 1
@@ -110,7 +110,7 @@ lib64_install() {
 pkg_config_host() {
     local prefix=$PWD/build/linux/moved out=$PWD/build/linux/pkg-config-host
     local flags
-    flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs ZYLDevices) ||
+    flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs ZYLDevices ZYLText) ||
         return 1
     # shellcheck disable=SC2086 # the flags are words
     c++ -std=c++17 examples/host/main.cpp $flags -ldl -Wl,-rpath,"$prefix/lib" -o "$out" ||
@@ -120,6 +120,55 @@ pkg_config_host() {
         return 1
     [[ $(realpath "$module") == "$prefix/lib/libZYLFileHandler.so" ]] || return 1
     (cd build/linux && "$out" CMakeCache.txt >/dev/null) || return 1
+}
+
+# host_finds_names PRESET: the README's host, built against the installed package, finds
+# and prints names that a lossy conversion breaks. Linux: not ASCII, bytes that are no
+# UTF-8, "\" inside a name; each printed back byte for byte. Windows (wine): not ASCII, and
+# "\" as the separator of a relative name; printed as UTF-8 into the pipe. A name that is no
+# UTF-8 cannot reach a Windows program's command line, so wine has no such row. The locale
+# is C: the host's printing must not depend on it (wine is given UTF-8 to read the command
+# line's bytes as).
+host_finds_names() {
+    local preset=$1 example=build/$1/example-host runner=() program=./example_host
+    host_runs "$preset" "$PWD/build/$preset/moved" >/dev/null || return 1
+    local names=(
+        $'caf\xC3\xA9.fx' $'\xE6\xBC\xA2\xE5\xAD\x97.fx' $'\xF0\x9F\x98\x80' 'with space'
+    )
+    if [[ $preset == windows* ]]; then
+        runner=(env LC_ALL=C.UTF-8 "$PWD/cmake/wine-run")
+        program=./example_host.exe
+        names+=($'sub\\\xC3\xA9.fx')
+    else
+        runner=(env LC_ALL=C)
+        names+=($'\xFF' $'raw\xC3(\x80.fx' 'a\b.fx' '\')
+    fi
+    local dir=$example/names name output first
+    rm -rf "$dir"
+    mkdir -p "$dir/sub"
+    for name in "${names[@]}"; do
+        if [[ $preset == windows* ]]; then : >"$dir/${name//\\//}"; else : >"$dir/$name"; fi ||
+            return 1
+    done
+    for name in "${names[@]}"; do
+        output=$(cd "$dir" && "${runner[@]}" "$PWD/../$program" "$name") || {
+            echo "  $preset: not found: $(printf '%q' "$name")" >&2
+            return 1
+        }
+        first=${output%%$'\n'*}
+        first=${first%$'\r'}
+        if [[ $preset == windows* ]]; then
+            [[ $first == [A-Z]:\\*"\\$name" ]] || {
+                echo "  $preset: $(printf '%q' "$name") printed as $(printf '%q' "$first")" >&2
+                return 1
+            }
+        else
+            [[ $first == "$(realpath "$dir")/$name" ]] || {
+                echo "  $preset: $(printf '%q' "$name") printed as $(printf '%q' "$first")" >&2
+                return 1
+            }
+        fi
+    done
 }
 
 # The project added with add_subdirectory: the same ZYL:: names link, the requirement of
@@ -152,6 +201,9 @@ zyl_case "README shows examples/host/CMakeLists.txt" readme_shows examples/host/
 for preset in linux windows windows-msvc; do
     zyl_case "$preset: installed, moved, built at C++14 and run" moved_prefix "$preset"
     zyl_case "$preset: release archive as a prefix" archive_prefix "$preset"
+done
+for preset in linux windows windows-msvc; do
+    zyl_case "$preset: the README's host finds and prints every name" host_finds_names "$preset"
 done
 zyl_case "linux: install with LIBDIR lib64" lib64_install
 zyl_case "linux: a host built through pkg-config" pkg_config_host

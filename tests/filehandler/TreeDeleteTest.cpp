@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
+#include "support/Faults.h"
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
@@ -548,6 +550,59 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
             fs::remove_all(Long(tree), error);
         }
     }
+}
+
+// A derived handler's delete whose stack runs short where no thread may start: it cannot go
+// deeper, so it stops there with false, and what it did touch lies in the tree.
+struct StuckDelete {
+    std::wstring top;
+    int depth;
+    int result = 0; // bit 0: true; bit 1: a call for a path outside the chain; 2: none forbade
+    static void OnSmallStack(void* self) {
+        auto* run = static_cast<StuckDelete*>(self);
+        std::string why;
+        if (!zyltest::ForbidNewThreads(&why)) {
+            run->result = 4;
+            return;
+        }
+        ChainCheckingHandler checking(run->top, run->depth, 24 * 1024);
+        if (checking.DeleteDirectory(KString(run->top.c_str())))
+            run->result |= 1;
+        if (checking.strangers)
+            run->result |= 2;
+    }
+    static int Work(void* self) {
+        // The thread starts before the limit is set, inside it.
+        if (!zyl::platform::RunOnThreadWithStack(128 * 1024, OnSmallStack, self))
+            return 8;
+        return static_cast<StuckDelete*>(self)->result;
+    }
+};
+
+TEST_F(TreeDeleteTest, AWalkThatCannotMoveToALargerStackStopsWithFalseInsideTheTree) {
+    if (kWindows)
+        GTEST_SKIP() << "Windows has no limit on a process's threads that a test can lower";
+    std::optional<zyltest::Owner> nobody = zyltest::OtherAccount();
+    if (!zyltest::RunningAsAdministrator() || !nobody)
+        GTEST_SKIP() << "the thread limit binds an ordinary account only: needs root and a "
+                        "second account";
+    fs::path owned = Path(L"owned"), tree = owned / "tree", sentinel = owned / "sentinel";
+    fs::create_directories(owned);
+    MakeChain(tree, 200, "d");
+    MakeSentinel(sentinel);
+    std::string why;
+    ASSERT_TRUE(zyltest::SetOwner(owned, *nobody, &why)) << why;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(owned))
+        ASSERT_TRUE(zyltest::SetOwner(entry.path(), *nobody, &why)) << why;
+    StuckDelete run{tree.generic_wstring(), 200};
+    int result = zyltest::RunForkedAs(*nobody, StuckDelete::Work, &run, &why);
+    ASSERT_GE(result, 0) << why;
+    if (result & 12)
+        GTEST_SKIP() << "the thread limit cannot be set here";
+    EXPECT_EQ(result & 1, 0) << "the delete gave true with levels left";
+    EXPECT_EQ(result & 2, 0) << "a call for a path outside the chain";
+    EXPECT_TRUE(fs::exists(tree / "d" / "d" / "d" / "d")) << "the deep levels stay";
+    EXPECT_EQ(FilesIn(sentinel), kSentinelFiles);
 }
 
 // The subdirectory that the race swaps, and the sentinel it is swapped for: the same names

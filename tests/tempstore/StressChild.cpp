@@ -15,6 +15,7 @@
 
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
+#include "zyl/platform/TempStorage.h"
 
 namespace zyltest {
 namespace {
@@ -70,7 +71,12 @@ int RunStressChild(const std::wstring& root, const std::wstring& report, const s
     Sys::SetApplicationTempDirectory(KString(root.c_str()));
     StressCounts counts;
     {
-        ZYLFileHandler handler;
+        // Half the processes (by their id) work through a derived handler that passes every
+        // path on: their sweeps list and delete through it, and must take no less care.
+        ZYLFileHandler plain;
+        PassingHandler passing;
+        ZYLFileHandler& handler =
+            zyl::platform::CurrentProcessId() % 2 ? static_cast<ZYLFileHandler&>(passing) : plain;
         Sys::InstallFileHandler(&handler);
         std::wstring directory;                              // the live one, once activated
         std::vector<std::pair<fs::path, std::string>> files; // made in it, with their content

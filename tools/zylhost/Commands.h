@@ -7,6 +7,7 @@
 #include "Options.h"
 #include "Output.h"
 #include "ZYLFileHandler.h"
+#include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FailureReason.h"
 
 namespace zylhost {
@@ -98,11 +99,12 @@ int BadUsage(const Invocation& invocation, const std::string& message);
 // With more operands than the command takes, prints "extra operand 'X'" for the first one
 // beyond them as BadUsage does and gives kBadUsage; otherwise gives kDone.
 int CheckOperands(const Invocation& invocation, std::size_t most);
-// Prints "zylhost: COMMAND: 'PATH': reason" to standard error, with the system's reason why
-// the intent fails at the path now, or the fallback when the system shows none; gives
-// kNotDone.
-int Failed(const char* command, const std::wstring& path, zyl::platform::PathIntent intent,
-           const char* fallback);
+// Prints "zylhost: COMMAND: 'PATH': reason" to standard error, with the reason that the
+// operation that just failed left (errno, GetLastError), as a host sees it, or the fallback
+// when it left none; gives kNotDone. Called before anything else can change that reason.
+int Failed(const char* command, const std::wstring& path, const char* fallback);
+// The same with the reason's code taken earlier.
+int FailedWithCode(const char* command, const std::wstring& path, int code, const char* fallback);
 // The same with a reason that the tool knows.
 int FailedWith(const char* command, const std::wstring& path, const std::string& reason);
 // Prints a note (a summary, a confirmation) to standard output unless -q was given.

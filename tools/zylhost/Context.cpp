@@ -51,12 +51,15 @@ int FailedWith(const char* command, const std::wstring& path, const std::string&
     return kNotDone;
 }
 
-int Failed(const char* command, const std::wstring& path, zyl::platform::PathIntent intent,
-           const char* fallback) {
+int FailedWithCode(const char* command, const std::wstring& path, int code, const char* fallback) {
     zyl::platform::Utf8Text reason;
-    if (zyl::platform::WhyCannot(intent, path.c_str(), reason))
+    if (zyl::platform::DescribeFailure(code, reason))
         return FailedWith(command, path, reason.Text());
     return FailedWith(command, path, fallback);
+}
+
+int Failed(const char* command, const std::wstring& path, const char* fallback) {
+    return FailedWithCode(command, path, zyl::platform::LastFailure(), fallback);
 }
 
 void Note(const Invocation& invocation, const char* format, ...) {

@@ -19,7 +19,6 @@ namespace {
 
 using ZYL::Devices::IFileHandler;
 using ZYL::Objects::KString;
-using zyl::platform::PathIntent;
 
 struct Directory {
     const char* label; // as the lines and the JSON document name it
@@ -77,15 +76,20 @@ struct Listed {
 };
 
 // The entries of the directory as FindFiles gives them: the subdirectories, then the other
-// entries, each group in the platform's order.
+// entries, each group in the platform's order. failure gets the reason that a listing left,
+// 0 when none did.
 std::vector<Listed> ListEntries(IFileHandler& handler, const KString& path, bool directories,
-                                bool files) {
+                                bool files, int& failure) {
     std::vector<Listed> entries;
+    failure = 0;
     for (bool subdirectory : {true, false}) {
         if (!(subdirectory ? directories : files))
             continue;
         ZYL::Objects::ListOfStrings names;
+        zyl::platform::SetLastFailure(0);
         handler.FindFiles(path, names, subdirectory);
+        if (failure == 0)
+            failure = zyl::platform::LastFailure();
         for (int i = 0; i < names.Count(); ++i) {
             std::wstring name = names[i].ToChars();
             entries.push_back({name, NameBytes(name), subdirectory});
@@ -109,19 +113,19 @@ int RunList(Context& context, const Invocation& invocation) {
         return kNoModule;
     KString path(directory.c_str());
     if (!handler->IsDirectory(&path))
-        return Failed("ls", directory, PathIntent::ListDirectory, "not a directory");
+        return Failed("ls", directory, "not a directory");
 
-    std::vector<Listed> entries = ListEntries(*handler, path, directories, files);
+    int failure = 0;
+    std::vector<Listed> entries = ListEntries(*handler, path, directories, files, failure);
     // FindFiles answers nothing for a directory that it may not read, and "." and ".." alone
-    // for one that fails while it is read (the platform yields those first): the same
-    // answers as for a directory without entries (but a Windows drive root, which has no
-    // "."), so such an answer is checked with the system.
+    // for one that fails while it is read (the platform yields those first): the answers it
+    // gives for a directory without entries too (but a Windows drive root, which has no
+    // "."). Only a failure leaves a reason.
     bool onlyDots = std::all_of(entries.begin(), entries.end(), [](const Listed& entry) {
         return entry.name == L"." || entry.name == L"..";
     });
-    zyl::platform::Utf8Text reason;
-    if (onlyDots && zyl::platform::WhyCannot(PathIntent::ListDirectory, directory.c_str(), reason))
-        return FailedWith("ls", directory, reason.Text());
+    if (onlyDots && failure != 0)
+        return FailedWithCode("ls", directory, failure, "cannot be listed");
     // By name in the C locale, byte by byte, as coreutils ls sorts there; -U keeps the
     // listing's order.
     if (!invocation.Has("--unsorted"))
@@ -157,7 +161,7 @@ int RunMakeDirectory(Context& context, const Invocation& invocation) {
         KString path(shown.c_str());
         bool existed = handler->IsDirectory(&path);
         if (!handler->MakeDirectory(&path)) {
-            code = Failed("mkdir", shown, PathIntent::MakeDirectory, "could not be made");
+            code = Failed("mkdir", shown, "could not be made");
             continue;
         }
         // The handler counts an entry of the name as made, whatever its kind.
@@ -186,10 +190,11 @@ int RunRemove(Context& context, const Invocation& invocation) {
                 std::printf("deleted %s\n", Shown(path).c_str());
             continue;
         }
+        int failure = zyl::platform::LastFailure();
         // -f: a file that is not there is no failure; any other reason still is.
         if (force && zyl::platform::KindOf(path.c_str()) == zyl::platform::FileKind::Missing)
             continue;
-        code = Failed("rm", path, PathIntent::RemoveFile, "could not be deleted");
+        code = FailedWithCode("rm", path, failure, "could not be deleted");
     }
     return code;
 }
@@ -258,16 +263,16 @@ int CopyOne(IFileHandler& handler, const Invocation& invocation, const std::wstr
     // The copy writes the target from its start, so its length is the count copied.
     progress.Start(invocation, DescribeCopy, &watch);
     bool copied = handler.DoFileCopy(source, KString(to.c_str()));
+    int failure = zyl::platform::LastFailure();
     progress.Stop();
     if (!copied) {
         if (const char* kind = NotAFile(zyl::platform::KindOf(from.c_str())))
             return FailedWith("cp", from,
                               std::string("not copied: ") + kind + ", and cp copies regular files");
-        zyl::platform::Utf8Text reason;
-        if (zyl::platform::WhyCannot(PathIntent::ReadFile, from.c_str(), reason))
-            return FailedWith("cp", from, reason.Text());
-        return Failed("cp", to, PathIntent::WriteFile,
-                      "could not be written (or it is the source itself)");
+        // The reason is the copy's own; the name shown is the source when there is none.
+        bool sourceMissing = zyl::platform::KindOf(from.c_str()) == zyl::platform::FileKind::Missing;
+        return FailedWithCode("cp", sourceMissing ? from : to, failure,
+                              "could not be written (or it is the source itself)");
     }
     if (invocation.verbose)
         std::printf("copied %s to %s (%s)\n", Shown(from).c_str(), Shown(to).c_str(),

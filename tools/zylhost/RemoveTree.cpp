@@ -14,11 +14,8 @@
 namespace zylhost {
 namespace {
 
-using zyl::platform::PathIntent;
-
 struct Entry {
     std::wstring path;
-    PathIntent removal; // how it goes: a file or link, or a directory
 };
 
 bool IsGone(const Entry& entry) {
@@ -42,10 +39,7 @@ void ListTree(const std::wstring& directory, std::vector<Entry>& entries) {
         bool isLink = (attributes & zyl::platform::kAttributeReparsePoint) != 0;
         if (isDirectory && !isLink)
             ListTree(path, entries);
-        // A link to a directory goes as a directory on Windows and as a file on POSIX; the
-        // reason for one that stays comes from the check for a directory, which takes both.
-        entries.push_back(
-            {path, isDirectory ? PathIntent::DeleteDirectory : PathIntent::RemoveFile});
+        entries.push_back({path});
     } while (listing.Next());
 }
 
@@ -90,13 +84,14 @@ int RunRemoveTree(Context& context, const Invocation& invocation) {
     bool told = invocation.verbose || Progress::Wanted(invocation);
     if (told) {
         ListTree(root, entries);
-        entries.push_back({root, PathIntent::DeleteDirectory});
+        entries.push_back({root});
     }
     Watch watch{&entries};
     Progress progress;
     if (told)
         progress.Start(invocation, DescribeRemoval, &watch);
     bool removed = handler->DeleteDirectory(ZYL::Objects::KString(given.c_str()));
+    int code = zyl::platform::LastFailure(); // the reason, when it is false
     progress.Stop();
 
     if (invocation.verbose)
@@ -115,18 +110,13 @@ int RunRemoveTree(Context& context, const Invocation& invocation) {
                               "\" is refused: name the directory itself");
     if (zyl::platform::GetAttributes(root.c_str()) == zyl::platform::kNoAttributes ||
         !(zyl::platform::GetAttributes(root.c_str()) & zyl::platform::kAttributeDirectory))
-        return Failed("rmtree", given, PathIntent::DeleteDirectory, "not a directory");
-    // The first entry that stays, in the walk's order, is one that could not go while
-    // everything in it did: its reason is the tree's.
+        return FailedWithCode("rmtree", given, code, "not a directory");
+    // The reason is that of the first entry that could not go. That entry is the first one
+    // that stays, in the walk's order: everything in it went.
     std::vector<Entry> staying;
     ListTree(root, staying);
-    staying.push_back({root, PathIntent::DeleteDirectory});
-    for (const Entry& entry : staying) {
-        zyl::platform::Utf8Text reason;
-        if (zyl::platform::WhyCannot(entry.removal, entry.path.c_str(), reason))
-            return FailedWith("rmtree", entry.path, reason.Text());
-    }
-    return FailedWith("rmtree", given, "not removed, and the system shows no reason now");
+    staying.push_back({root});
+    return FailedWithCode("rmtree", staying.front().path, code, "not removed");
 }
 
 } // namespace zylhost

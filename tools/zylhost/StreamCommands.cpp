@@ -69,7 +69,9 @@ int RunStreamOpen(Context& context, const Invocation& invocation) {
     // Closed before the new open, so that a temporary file of the same name is gone first.
     context.SetStream(nullptr);
     ZYL::Objects::KString path(arguments[0].c_str());
-    context.SetStream(handler->NewBinaryIOHandler(path, keep));
+    ZYL::Devices::IBinaryIOHandler* opened = handler->NewBinaryIOHandler(path, keep);
+    int code = zyl::platform::LastFailure(); // why no file could be opened, if none was
+    context.SetStream(opened);
     ZYL::Devices::IBinaryIOHandler* stream = context.Stream();
     if (!stream) {
         std::fprintf(stderr, "zylhost: open: no memory for a stream\n");
@@ -77,8 +79,7 @@ int RunStreamOpen(Context& context, const Invocation& invocation) {
     }
     std::uint32_t size = stream->Size();
     if (size == kNoFile) {
-        return Failed("open", arguments[0], zyl::platform::PathIntent::WriteFile,
-                      "no file could be opened");
+        return FailedWithCode("open", arguments[0], code, "no file could be opened");
     }
     Note(invocation, "opened %s (%s, %lu bytes)\n", Shown(arguments[0]).c_str(),
          keep ? "kept" : "temporary, deleted on close", static_cast<unsigned long>(size));

@@ -342,8 +342,8 @@ bool SetTempRoot(const std::wstring& root) {
     if (root.empty() || attributes == zyl::platform::kNoAttributes ||
         !(attributes & zyl::platform::kAttributeDirectory)) {
         zyl::platform::Utf8Text reason;
-        if (!zyl::platform::WhyCannot(zyl::platform::PathIntent::ListDirectory, root.c_str(),
-                                      reason))
+        if (root.empty() || attributes != zyl::platform::kNoAttributes ||
+            !zyl::platform::DescribeFailure(zyl::platform::LastFailure(), reason))
             reason.Assign("not a directory", 15);
         std::fprintf(stderr, "zylhost: --temp-root: %s: %s\n", Shown(root).c_str(), reason.Text());
         return false;

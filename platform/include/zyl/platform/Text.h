@@ -42,6 +42,11 @@ bool FromUtf8(const char* text, std::size_t length, WideText& out) noexcept;
 // callers that must not allocate. False, with out holding an empty text, when it does not
 // fit.
 bool FromUtf8(const char* text, std::size_t length, wchar_t* out, std::size_t capacity) noexcept;
+// The same for text that must be well formed: false for an ill-formed unit
+// or bytes that are no valid UTF-8, instead of writing U+FFFD; false also when memory runs
+// out.
+bool ToValidUtf8(const wchar_t* text, Utf8Text& out) noexcept;
+bool FromValidUtf8(const char* text, std::size_t length, WideText& out) noexcept;
 
 // The one mapping between the bytes that a POSIX file system holds and text, lossless both
 // ways for every byte string. Valid UTF-8 reads as its characters. Each byte that is not
