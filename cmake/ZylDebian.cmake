@@ -121,8 +121,8 @@ macro(zyl_debian_cpack_settings)
       # A library without a description of its own below gets this one.
       string(REGEX REPLACE "^zyl" "ZYL" name ${component})
       set(CPACK_COMPONENT_${upper}_DESCRIPTION "ZYL host library ${name} - shared library
-The ${name} library of the ZYL host graphics system, which hosts and their modules
-load at run time.")
+The ${name} library of the ZYL host graphics system, which hosts and
+their modules load at run time.")
     endforeach()
     set(CPACK_COMPONENT_DEV_DEPENDS ${ZYL_DEBIAN_LIBRARY_COMPONENTS})
     set(CPACK_COMPONENT_TOOL_DEPENDS ${ZYL_DEBIAN_LIBRARY_COMPONENTS})
@@ -142,6 +142,12 @@ temporary directory.
 .
 This package holds the shared library that hosts and their modules load at
 run time.")
+    set(CPACK_COMPONENT_ZYLTEXT_DESCRIPTION "ZYL host text conversions - shared library
+Conversions between the system's text (the bytes of a POSIX name), UTF-8
+and the ZYL host's KString by the file service's own mapping of names, so
+that every name a host reads or prints names the very entry on disk.
+.
+This package holds the shared library that hosts load at run time.")
     set(CPACK_COMPONENT_ZYLFILEHANDLER_DESCRIPTION "ZYL file-service module
 The plug-in module that gives the ZYL host graphics system its file service:
 it finds shaders, shader includes and images by name along search paths,
@@ -152,9 +158,9 @@ streams that stay or go on close.
 A host loads it by its name and takes its handler from the class factory,
 where it is registered as FileHandler.")
     set(CPACK_COMPONENT_DEV_DESCRIPTION "ZYL host libraries and file-service module - development files
-The headers of ZYLObjects, ZYLDevices and the ZYLFileHandler module, the
-libraries' linker names, a CMake package (find_package(ZYL)) and pkg-config
-files (ZYLObjects, ZYLDevices) for hosts built against them.
+The headers of ZYLObjects, ZYLDevices, ZYLText and the ZYLFileHandler module,
+the libraries' linker names, a CMake package (find_package(ZYL)) and pkg-config
+files (ZYLObjects, ZYLDevices, ZYLText) for hosts built against them.
 .
 The guide and the reference of the file service are in
 /usr/share/doc/libzyl-dev.")

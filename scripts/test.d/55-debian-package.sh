@@ -52,6 +52,7 @@ split_as_debian_does() {
     local libdir="usr/lib/$multiarch"
     package_holds libzylobjects8.1 "$libdir/libZYLObjects\.so\.8\.1(\.401\.0)?" || return 1
     package_holds libzyldevices8.1 "$libdir/libZYLDevices\.so\.8\.1(\.401\.0)?" || return 1
+    package_holds libzyltext8.1 "$libdir/libZYLText\.so\.8\.1(\.401\.0)?" || return 1
     package_holds libzylfilehandler "$libdir/libZYLFileHandler\.so" || return 1
     package_holds libzyl-dev "usr/include/ZYLDevices\.h" "$libdir/libZYLObjects\.so" \
         "$libdir/cmake/ZYL/ZYLConfig\.cmake" "$libdir/pkgconfig/ZYLDevices\.pc" \
@@ -122,7 +123,8 @@ host_builds_against_packages() {
     cmake --build "$example" >/dev/null || return 1
     (cd "$example" && ./example_host CMakeCache.txt >/dev/null) || return 1
     local flags module
-    flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs ZYLDevices) || return 1
+    flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs ZYLDevices ZYLText) ||
+        return 1
     module=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --variable=module ZYLDevices) || return 1
     [[ $(realpath "$module") == "$libdir/libZYLFileHandler.so" ]] || return 1
     # shellcheck disable=SC2086 # the flags are words

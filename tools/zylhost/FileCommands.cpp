@@ -124,6 +124,11 @@ int RunList(Context& context, const Invocation& invocation) {
     bool onlyDots = std::all_of(entries.begin(), entries.end(), [](const Listed& entry) {
         return entry.name == L"." || entry.name == L"..";
     });
+#if defined(_WIN32)
+    // Windows ends every listing with a code (no more files) left behind: only an empty
+    // answer is a failure there.
+    onlyDots = entries.empty();
+#endif
     if (onlyDots && failure != 0)
         return FailedWithCode("ls", directory, failure, "cannot be listed");
     // By name in the C locale, byte by byte, as coreutils ls sorts there; -U keeps the
@@ -270,7 +275,8 @@ int CopyOne(IFileHandler& handler, const Invocation& invocation, const std::wstr
             return FailedWith("cp", from,
                               std::string("not copied: ") + kind + ", and cp copies regular files");
         // The reason is the copy's own; the name shown is the source when there is none.
-        bool sourceMissing = zyl::platform::KindOf(from.c_str()) == zyl::platform::FileKind::Missing;
+        bool sourceMissing =
+            zyl::platform::KindOf(from.c_str()) == zyl::platform::FileKind::Missing;
         return FailedWithCode("cp", sourceMissing ? from : to, failure,
                               "could not be written (or it is the source itself)");
     }
