@@ -12,12 +12,8 @@ int RefusalCode(Refusal refusal) noexcept {
         return ELOOP;
     case Refusal::RefusedTempRoot:
         return EACCES;
-    case Refusal::NotRegularFile:
-        return EINVAL;
     case Refusal::NotADirectory:
         return ENOTDIR;
-    case Refusal::Exists:
-        return EEXIST;
     case Refusal::InvalidArgument:
         return EINVAL;
     case Refusal::NotFound:

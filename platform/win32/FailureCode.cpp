@@ -12,12 +12,8 @@ int RefusalCode(Refusal refusal) noexcept {
         return ERROR_CANT_RESOLVE_FILENAME;
     case Refusal::RefusedTempRoot:
         return ERROR_ACCESS_DENIED;
-    case Refusal::NotRegularFile:
-        return ERROR_INVALID_FUNCTION;
     case Refusal::NotADirectory:
         return ERROR_DIRECTORY;
-    case Refusal::Exists:
-        return ERROR_ALREADY_EXISTS;
     case Refusal::InvalidArgument:
         return ERROR_INVALID_PARAMETER;
     case Refusal::NotFound:

@@ -22,6 +22,7 @@
 #include "RelativeFiles.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
+#include "zyl/platform/FailureCode.h"
 
 namespace zyl::platform {
 namespace {
@@ -57,6 +58,7 @@ public:
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
+        KeptFailure kept; // the walk's reason outlives its cleanup
         for (std::size_t i = 0; i < mCount; ++i) {
             CloseHandle(mFrames[i].directory);
             mFrames[i].subdirectories.Release();
@@ -92,15 +94,27 @@ public:
             }
             Frame done = mFrames[--mCount];
             bool marked = win32::MarkForDeletion(done.directory);
+            if (!marked)
+                Note();
             CloseHandle(done.directory); // the directory goes as its handle closes
             done.subdirectories.Release();
-            if (mCount == 0)
+            if (mCount == 0) {
+                // What failed first is the reason, not the directories above it that were
+                // left not empty.
+                if (!marked)
+                    SetLastError(mFirstFailure);
                 return marked;
+            }
         }
         return false;
     }
 
 private:
+    void Note() {
+        if (mFirstFailure == 0)
+            mFirstFailure = GetLastError();
+    }
+
     bool Push(HANDLE directory) {
         if (mCount == mRoom) {
             std::size_t grown = mRoom ? mRoom * 2 : 16;
@@ -119,11 +133,13 @@ private:
     void Enter(HANDLE parent, const wchar_t* name) {
         HANDLE directory = win32::OpenRelative(parent, name, true);
         if (directory == INVALID_HANDLE_VALUE) {
-            win32::DeleteLeaf(parent, name); // a file now, which a directory open refuses
+            if (!win32::DeleteLeaf(parent, name)) // a file now, which a directory open refuses
+                Note();
             return;
         }
         if (IsLink(win32::AttributesOf(directory))) {
-            win32::MarkForDeletion(directory);
+            if (!win32::MarkForDeletion(directory))
+                Note();
             CloseHandle(directory);
             return;
         }
@@ -161,11 +177,12 @@ private:
         if (IsDotOrDotDot(name))
             return;
         ++mSeen;
-        // A result is not examined: what stays makes the directory's removal fail.
+        // The walk goes on past a failure: what stays makes the directory's removal fail,
+        // and the first failure is the walk's reason.
         if (IsDirectory(entry.FileAttributes) && !IsLink(entry.FileAttributes))
             frame.subdirectories.Add(name);
-        else
-            win32::DeleteLeaf(frame.directory, name);
+        else if (!win32::DeleteLeaf(frame.directory, name))
+            Note();
     }
 
     win32::DeletePool* mPool; // null for a walk that stays on its thread
@@ -174,6 +191,7 @@ private:
     std::size_t mCount = 0;
     std::size_t mRoom = 0;
     void* mListing = nullptr;
+    DWORD mFirstFailure = 0; // the last error of the first call that failed
 };
 
 // Deletes the entry name inside directory: a directory with everything below it, anything

@@ -31,12 +31,13 @@ using zyl::platform::RefusalCode;
 using zyl::platform::SetLastFailure;
 
 // The Win32 codes that the rows expect, by their names in the system's headers.
-constexpr int kWinFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
-constexpr int kWinPathNotFound = 3;  // ERROR_PATH_NOT_FOUND
-constexpr int kWinAccessDenied = 5;  // ERROR_ACCESS_DENIED
-constexpr int kWinInvalidName = 123; // ERROR_INVALID_NAME
-constexpr int kWinDirectory = 267;   // ERROR_DIRECTORY: the name is no directory
-constexpr int kNotShown = -1;        // the platform cannot show the row
+constexpr int kWinFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr int kWinPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
+constexpr int kWinAccessDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr int kWinSharingViolation = 32; // ERROR_SHARING_VIOLATION
+constexpr int kWinInvalidName = 123;     // ERROR_INVALID_NAME
+constexpr int kWinDirectory = 267;       // ERROR_DIRECTORY: the name is no directory
+constexpr int kNotShown = -1;            // the platform cannot show the row
 
 #if defined(_WIN32)
 constexpr bool kWindows = true;
@@ -55,8 +56,8 @@ protected:
         std::function<bool(ZYLFileHandler& handler, const std::wstring& dir)> fails;
         int posix;
         int windows;
-        const char* whyNotOnWindows;
-        int wine = 0; // where wine gives another code than Windows: that one
+        const char* whyNotShown; // on the platform whose code is kNotShown
+        int wine = 0;            // where wine gives another code than Windows: that one
     };
 
     void Check(const std::vector<Row>& rows) {
@@ -69,7 +70,7 @@ protected:
             int expected = kWindows ? row.windows : row.posix;
             if (kWindows && row.wine != 0 && zyltest::RunningUnderWine())
                 expected = row.wine;
-            std::string why = expected == kNotShown ? row.whyNotOnWindows : row.arrange(At(dir));
+            std::string why = expected == kNotShown ? row.whyNotShown : row.arrange(At(dir));
             if (!why.empty()) {
                 skipped += std::string("; ") + row.label + ": " + why;
                 continue;
@@ -284,6 +285,31 @@ TEST_F(FailureReasonTest, PermissionDenied) {
          },
          EACCES, kNotShown, "wine runs every process as one user"},
     });
+}
+
+// A file that another holds open so that nobody else may open it: Windows' sharing rules.
+// POSIX has no such open.
+TEST_F(FailureReasonTest, FileHeldOpenByAnother) {
+    std::vector<std::unique_ptr<zyltest::ExclusiveOpen>> held;
+    auto hold = [&held](const std::wstring& d) -> std::string {
+        fs::create_directories(d + L"tree/sub");
+        WriteAt(d + L"tree/sub/held", "content");
+        WriteAt(d + L"tree/other", "content");
+        held.push_back(std::make_unique<zyltest::ExclusiveOpen>(d + L"tree/sub/held"));
+        return held.back()->Why();
+    };
+    const char* posix = "POSIX has no open that keeps others out";
+    Check({
+        {"DelFile of the file", hold,
+         [](ZYLFileHandler& h, const std::wstring& d) {
+             return h.DelFile(K(d + L"tree/sub/held"));
+         },
+         kNotShown, kWinSharingViolation, posix},
+        {"DeleteDirectory of its tree: the file's reason, not the directories' above it", hold,
+         [](ZYLFileHandler& h, const std::wstring& d) { return h.DeleteDirectory(K(d + L"tree")); },
+         kNotShown, kWinSharingViolation, posix},
+    });
+    held.clear();
 }
 
 // A real file system of 1 MiB that fills up.

@@ -11,10 +11,7 @@ enum class Refusal {
     RefusedLink,     // a link where the operation takes none (ELOOP; ERROR_CANT_RESOLVE_FILENAME)
     RefusedTempRoot, // a temp root that is a link, another user's or writable by others
                      // (EACCES; ERROR_ACCESS_DENIED)
-    NotRegularFile,  // a FIFO, device, socket or directory where a file is needed (EINVAL;
-                     // ERROR_INVALID_FUNCTION)
     NotADirectory,   // a file where a directory is needed (ENOTDIR; ERROR_DIRECTORY)
-    Exists,          // the entry exists already (EEXIST; ERROR_ALREADY_EXISTS)
     InvalidArgument, // a null or empty path, a path with no last component (EINVAL;
                      // ERROR_INVALID_PARAMETER)
     NotFound,        // a search that found nothing (ENOENT; ERROR_FILE_NOT_FOUND)

@@ -18,7 +18,9 @@ using ZYL::Objects::ListOfStrings;
 // returned KString* is a new string on the host heap that the caller deletes (`delete p`),
 // null meaning "no result"; a returned const KString& stays the handler's. Paths in may use
 // "/" and "\" alike. Directories the handler builds end with "/". One thread at a
-// time per handler. docs/reference.md has the same entries with their platform differences.
+// time per handler. After a failure, errno (POSIX) or GetLastError() (Windows) holds why: the
+// failed system call's code or the module's own for a refusal. docs/reference.md has the
+// same entries with their platform differences, exact declarations and failure codes.
 //
 // The registered handler (ZYLInitialize) belongs to the class factory: hosts never delete
 // it. Delete() destroys and frees a handler that the caller made itself.
