@@ -1,6 +1,7 @@
 # Sixteen processes on one temp root, killed and restarted while they work: the stress run
-# of temporary storage, on Linux and on Windows under wine, with its figures. It runs on the
-# preset builds that the preset steps have made by now.
+# of temporary storage, on Linux (also under AddressSanitizer and ThreadSanitizer, whose
+# builds run the rest of the suite in their preset steps) and on Windows under wine, with
+# its figures. It runs on the preset builds that the preset steps have made by now.
 stress_run() {
     local preset=$1 runner=() program=build/$1/bin/tempstore_test log=build/$1/stress.log
     if [[ $preset == windows ]]; then
@@ -14,7 +15,7 @@ stress_run() {
 
 stress_step() {
     local passed=0 failed=0 preset
-    for preset in linux windows; do
+    for preset in linux linux-asan linux-tsan windows; do
         if (set -e; stress_run "$preset"); then
             passed=$((passed + 1))
         else

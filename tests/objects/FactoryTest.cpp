@@ -97,6 +97,10 @@ TEST_F(FactoryTest, ARefusedObjectIsDeletedSoNothingLeaks) {
     EXPECT_FALSE(factory->AddObject(nullptr, new ForeignObject(&unnamedDestroyed)));
     EXPECT_TRUE(unnamedDestroyed);
     EXPECT_FALSE(factory->AddObject(name, nullptr));
+    // The kept object goes while its flag still exists; TearDown would destroy it after the
+    // flag's frame is gone.
+    EXPECT_TRUE(factory->RemoveObject(name));
+    EXPECT_TRUE(firstDestroyed);
 }
 
 TEST_F(FactoryTest, CreateGivesTheEntrysCloneOrNull) {
