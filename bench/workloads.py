@@ -236,7 +236,7 @@ def all_workloads(driver, work, scale):
         workloads.append(Workload(
             f"list-{mode}",
             f"list {wanted} only among {files:,} files and {subdirs:,} directories",
-            listed, "entry", 1.0, prepare_listing,
+            listed, "entry", 1.0 if mode == "dirs" else 0.9, prepare_listing,
             Side("FindFiles", ours, dry_argv=drier(ours)),
             Side("ls -f", ["ls", "-f", folder]),
             check_calls=lambda c, u: (_total(c, STAT_CALLS) / u <= 0.01,
@@ -516,9 +516,14 @@ def all_workloads(driver, work, scale):
                       f"the first {window:,}", calls, "call", 2.0,
         lambda: _fresh(temp_names_root), Side(f"last {window:,}", ours, "last",
                                               dry_argv=drier(ours)), None,
-        note="TempFileName re-validates the activated directory (IsDirectory) before every "
-             "name: three stats a call besides the exclusive create. Its calls per unit "
-             "include the handler's deleting its directory at shutdown, an unlink a name."))
+        check_calls=lambda c, u: (round((sum(c.values()) - c.get("unlinkat", 0)) / u, 2) <= 3,
+                                  "<= 3 calls per call, the unlink of each name when the "
+                                  "handler goes aside"),
+        note="TempFileName re-validates the activated directory before every name: one stat "
+             "of its path, compared with the directory that the handler holds open, then the "
+             "exclusive create in that directory (numbers go on from the last name made) and "
+             "its close. Its calls per unit include the handler's deleting its directory at "
+             "shutdown, an unlink a name, which the goal leaves aside."))
     return workloads
 
 

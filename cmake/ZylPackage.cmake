@@ -8,12 +8,39 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ZYLObjects ZYLDevices ZYLText ZYLFileHandlerHeaders ZYLFileHandler
-  EXPORT ZYLTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Each file belongs to a component, one per Debian package (ZylDebian.cmake): a runtime
+# library each, the module, the development files (dev) and the tool. The archives hold
+# every component. The libraries in link order, the module last.
+set(ZYL_INSTALLED_LIBRARIES ZYLObjects ZYLDevices ZYLText ZYLFileHandler)
+foreach(library IN LISTS ZYL_INSTALLED_LIBRARIES)
+  string(TOLOWER "${library}" component)
+  install(TARGETS ${library} EXPORT ZYLTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component} NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endforeach()
+install(TARGETS ZYLFileHandlerHeaders EXPORT ZYLTargets COMPONENT dev)
+install(TARGETS zylhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+# The tool's man page (tools/zylhost) and bash completion, where the build makes them.
+if(TARGET zylhost_man)
+  get_target_property(ZYL_ZYLHOST_PAGE zylhost_man ZYL_INSTALLED_PAGE)
+  # OPTIONAL: a build of some targets alone (zylhost and the module) installs without it.
+  install(FILES ${ZYL_ZYLHOST_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool
+    OPTIONAL)
+endif()
+if(NOT WIN32)
+  # Where bash-completion looks for a command's completion, below this install's prefix.
+  set(ZYL_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_get_variable(ZYL_BASH_COMPLETIONS bash-completion completionsdir)
+    if(ZYL_BASH_COMPLETIONS MATCHES "^${CMAKE_INSTALL_PREFIX}/(.+)")
+      set(ZYL_COMPLETIONS_DIR ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/zylhost/zylhost.bash-completion
+    DESTINATION ${ZYL_COMPLETIONS_DIR} RENAME zylhost COMPONENT tool)
+endif()
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/host/objects/include/ZYLObjects.h
@@ -21,15 +48,15 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/host/text/include/ZYLText.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandler.h
   ${PROJECT_SOURCE_DIR}/filehandler/include/ZYLFileHandlerExport.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(DIRECTORY
   ${PROJECT_SOURCE_DIR}/host/objects/include/zyl
   ${PROJECT_SOURCE_DIR}/host/devices/include/zyl
   ${PROJECT_SOURCE_DIR}/host/text/include/zyl
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 set(ZYL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZYL)
-install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR})
+install(EXPORT ZYLTargets NAMESPACE ZYL:: DESTINATION ${ZYL_PACKAGE_DIR} COMPONENT dev)
 # The C++ ABI that the binaries speak, which ZYLConfig.cmake compares with the consumer's:
 # Linux (g++'s), Windows-MSVC (Microsoft's) or Windows-GNU (mingw-w64's g++).
 if(ZYL_MSVC_ABI)
@@ -45,23 +72,26 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZYLConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/ZYLConfig.cmake ${PROJECT_BINARY_DIR}/ZYLConfigVersion.cmake
-  DESTINATION ${ZYL_PACKAGE_DIR})
+  DESTINATION ${ZYL_PACKAGE_DIR} COMPONENT dev)
 
 # The msvc-ABI build's program databases beside the DLLs and the tool, for a host
 # developer's debugger.
 if(ZYL_MSVC_ABI)
   foreach(target ZYLObjects ZYLDevices ZYLText ZYLFileHandler zylhost)
-    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+    install(FILES $<TARGET_PDB_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL
+      COMPONENT dev)
   endforeach()
 endif()
 
-# The Windows archive has a layout of its own (cmake/ZylPackageZip.cmake).
+# The Windows archive has a layout of its own (cmake/ZylPackageZip.cmake); the Debian
+# packages carry their documents in their own names (ZylDebian.cmake).
+include(ZylDebian)
 if(WIN32)
   include(ZylPackageZip)
-else()
+elseif(NOT ZYL_DEBIAN_PACKAGE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/guide.md
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
 endif()
 
 # pkg-config files for hosts built with Make or Meson: ZYLObjects, ZYLDevices and ZYLText.
@@ -79,12 +109,13 @@ foreach(library ZYLObjects ZYLDevices ZYLText)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pkgconfig/${library}.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${library}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endforeach()
 
 # Release archives of the installed tree, made by `cmake --build --preset NAME --target
-# package`: a .tar.gz (and a .deb) from the Linux build, a .zip from the Windows build, in
-# build/NAME/package/. Only the top-level project packs: inside another, CPack is theirs.
+# package`: a .tar.gz from the Linux build, a .zip from the Windows build, the Debian
+# packages from the deb preset, in build/NAME/package/. Only the top-level project packs:
+# inside another, CPack is theirs.
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_NAME ZYL)
   set(CPACK_PACKAGE_VENDOR "The ZYL file handler authors")
@@ -96,16 +127,7 @@ if(PROJECT_IS_TOP_LEVEL)
   if(NOT WIN32) # the Windows archive's settings: cmake/ZylPackageZip.cmake
     set(CPACK_GENERATOR TGZ)
     set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
-    # A Debian package too where the tools that fill in its dependencies are at hand.
-    find_program(ZYL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-    if(ZYL_DPKG_SHLIBDEPS)
-      list(APPEND CPACK_GENERATOR DEB)
-      set(CPACK_DEBIAN_PACKAGE_NAME zyl-filehandler)
-      set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-      set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The ZYL file handler authors")
-      set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    endif()
+    zyl_debian_cpack_settings()
   endif()
   set(CPACK_SOURCE_GENERATOR "")
   include(CPack)

@@ -69,6 +69,18 @@ KString NewActivatedName(const zyl::platform::StorageDirectory& sweepRoot, int& 
     return KString();
 }
 
+// Whether the activated directory still stands under its path. A derived handler's
+// IsDirectory, which answers false for null, is asked, as the derived class may answer it in
+// its own way; for the exact base class one lookup of the path is compared with the
+// directory that the handler holds open, which tells a directory deleted or moved from
+// outside, and one put in its place, alike.
+bool StillActivated(ZYLFileHandler& handler, KString* path,
+                    const zyl::platform::StorageDirectory* held) {
+    if (path && held && IsExactlyZYLFileHandler(handler))
+        return held->IsNamedBy(path->ToChars());
+    return handler.IsDirectory(path);
+}
+
 } // namespace
 
 void ZYLFileHandler::ForgetActivatedDirectory() {
@@ -79,9 +91,9 @@ void ZYLFileHandler::ForgetActivatedDirectory() {
 }
 
 KString* ZYLFileHandler::GetActivatedTempDir() {
-    // Re-validated at every call (IsDirectory answers false for null): a directory deleted
-    // or moved from outside is replaced by a new activation.
-    if (!IsDirectory(mActivatedTempDir) || !mActivatedTempDir) {
+    // Re-validated at every call: a directory deleted or moved from outside is replaced by a
+    // new activation.
+    if (!StillActivated(*this, mActivatedTempDir, mActivatedDirectory) || !mActivatedTempDir) {
         ForgetActivatedDirectory();
 
         // Seeded before the installed handler is asked for the temp root: a TempDirectory
@@ -136,7 +148,10 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
 }
 
 bool ZYLFileHandler::TempFileName(KString& name) {
-    if (!IsDirectory(mActivatedTempDir))
+    // The base class's GetActivatedTempDir re-validates the directory itself; a derived one
+    // may not, so the directory is checked here first.
+    bool exact = IsExactlyZYLFileHandler(*this);
+    if (!exact && !IsDirectory(mActivatedTempDir))
         ForgetActivatedDirectory();
     // Asked virtually: a derived handler may give a directory of its own.
     KString* directory = GetActivatedTempDir();
@@ -152,12 +167,17 @@ bool ZYLFileHandler::TempFileName(KString& name) {
               (held ? mActivatedDirectory->CreateTempFile(*directory, L"zyl", made)
                     : zyl::platform::CreateTempFile(*directory, L"zyl", made));
     delete directory;
-    // True only for a file that is there to be used.
-    std::uint32_t attributes =
-        ok ? zyl::platform::GetAttributes(made.Text()) : zyl::platform::kNoAttributes;
-    if (attributes == zyl::platform::kNoAttributes ||
-        (attributes & zyl::platform::kAttributeDirectory))
+    if (!ok)
         return false;
+    // True only for a file that is there to be used. One made in the held directory, whose
+    // path the base class's GetActivatedTempDir has just found naming it, is; any other is
+    // looked at by the path given back.
+    if (!exact || !held) {
+        std::uint32_t attributes = zyl::platform::GetAttributes(made.Text());
+        if (attributes == zyl::platform::kNoAttributes ||
+            (attributes & zyl::platform::kAttributeDirectory))
+            return false;
+    }
     // Swapped in, not assigned: an assignment that fails would empty the caller's name.
     KString result(made.Text());
     if (result.Failed())

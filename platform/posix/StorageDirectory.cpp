@@ -108,7 +108,18 @@ bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar
         entry.st_uid != geteuid() || fchmod(opened.Get(), S_IRWXU) != 0)
         return false;
     mHandle = opened.Release();
+    mDevice = static_cast<std::uint64_t>(entry.st_dev);
+    mInode = static_cast<std::uint64_t>(entry.st_ino);
     return true;
+}
+
+bool StorageDirectory::IsNamedBy(const wchar_t* path) const noexcept {
+    Utf8Text bytes;
+    struct stat entry;
+    return IsOpen() && path && posix::ToSystemPath(path, bytes) &&
+           fstatat(AT_FDCWD, bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(entry.st_mode) && static_cast<std::uint64_t>(entry.st_dev) == mDevice &&
+           static_cast<std::uint64_t>(entry.st_ino) == mInode;
 }
 
 bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
@@ -128,6 +139,9 @@ void StorageDirectory::Close() noexcept {
     if (mHandle >= 0)
         close(static_cast<int>(mHandle));
     mHandle = -1;
+    mDevice = 0;
+    mInode = 0;
+    mLastNumber = 0;
 }
 
 bool StorageDirectory::IsOpenToOthers() const noexcept {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,11 +80,17 @@ bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar
     if (!bytes)
         return false;
     int directory = static_cast<int>(mHandle);
-    // Numbers start where the clock points, as Win32's do, so that a directory with many
-    // files is not probed from 1 each time; O_EXCL makes the choice safe.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned start = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
+    // The first number is where the clock points, as Win32's is, so that a directory with
+    // many files is not probed from 1 each time, mixed with a local's address, which the
+    // process's layout randomises, to set processes apart without a call; later ones go on
+    // from the last name made here. O_EXCL makes the choice safe.
+    unsigned start = mLastNumber;
+    if (start == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        start = static_cast<unsigned>(now.tv_nsec) ^
+                static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&now) >> 4);
+    }
     for (unsigned step = 0; step < 0xFFFF; ++step) {
         unsigned number = (start + step) % 0xFFFF + 1; // 1 .. 0xFFFF: Win32 never uses 0
         std::snprintf(bytes, room + 1, "%s%X.TMP", prefixBytes.Text(), number);
@@ -94,8 +101,10 @@ bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar
                 continue;
             return false; // a missing directory, no permission: no number helps
         }
-        if (JoinName(shownDirectory, separated, prefix, number, path))
+        if (JoinName(shownDirectory, separated, prefix, number, path)) {
+            mLastNumber = number;
             return true;
+        }
         unlinkat(directory, bytes, 0); // the caller cannot learn the name: take the file back
         return false;
     }

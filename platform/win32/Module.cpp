@@ -16,8 +16,20 @@ LoadedModule::~LoadedModule() {
 bool LoadedModule::Load(const wchar_t* path) noexcept {
     HMODULE handle = LoadLibraryW(path);
     if (!handle) {
-        std::snprintf(mError, sizeof mError, "LoadLibraryW failed with error %lu",
-                      static_cast<unsigned long>(GetLastError()));
+        // The system's text for the error, as the POSIX loader gives its own, with the
+        // code after it for a search.
+        DWORD error = GetLastError();
+        wchar_t text[200] = {};
+        DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, 200, nullptr);
+        while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                              text[length - 1] == L'.' || text[length - 1] == L' '))
+            text[--length] = 0;
+        char shown[200] = "no text for this error";
+        if (length)
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, sizeof shown, nullptr, nullptr);
+        std::snprintf(mError, sizeof mError, "%s (LoadLibraryW error %lu)", shown,
+                      static_cast<unsigned long>(error));
         return false;
     }
     if (mHandle)

@@ -93,6 +93,15 @@ bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
            GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
+// Nothing is held open to compare with: the path naming a directory is the check, as the
+// handler's IsDirectory makes it.
+bool StorageDirectory::IsNamedBy(const wchar_t* path) const noexcept {
+    if (!IsOpen() || !path)
+        return false;
+    std::uint32_t attributes = GetAttributes(path);
+    return attributes != kNoAttributes && (attributes & kAttributeDirectory) != 0;
+}
+
 bool StorageDirectory::IsOpenToOthers() const noexcept {
     return false;
 }

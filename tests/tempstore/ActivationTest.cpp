@@ -120,6 +120,58 @@ TEST_F(ActivationTest, ADirectoryMovedFromOutsideIsReplacedAndItsOldMarkerClosed
     EXPECT_TRUE(HasMarkerFile(second));
 }
 
+// The base class itself, which checks its held directory against the path: a directory
+// deleted, moved away, or moved away with another put under its name, all lead TempFileName
+// to a new activation, and the name given back names the file that was made.
+TEST_F(ActivationTest, TheBaseClassTellsADirectoryGoneOrReplacedFromOutside) {
+    enum class Change { Deleted, Moved, Replaced };
+    struct Row {
+        const char* label;
+        Change change;
+    };
+    const Row rows[] = {
+        {"deleted", Change::Deleted},
+        {"moved away", Change::Moved},
+        {"moved away, another directory under its name", Change::Replaced},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZYL::Devices::ZYLFileHandler handler;
+        Sys::InstallFileHandler(&handler);
+        KString before;
+        ASSERT_TRUE(handler.TempFileName(before));
+        std::wstring first = Take(handler.GetActivatedTempDir());
+        fs::path moved = SweepRoot() / (L"moved" + std::to_wstring(index++));
+        std::error_code error;
+        if (row.change == Change::Deleted)
+            fs::remove_all(FsPath(first), error);
+        else
+            fs::rename(FsPath(first), moved, error);
+        if (!error && row.change == Change::Replaced)
+            fs::create_directory(FsPath(first), error);
+        if (error || (row.change == Change::Deleted && fs::exists(FsPath(first)))) {
+            Sys::InstallFileHandler(nullptr);
+            GTEST_SKIP() << "the platform keeps or will not move a directory with an open "
+                            "file in it: "
+                         << error.message();
+        }
+
+        KString file;
+        ASSERT_TRUE(handler.TempFileName(file));
+        std::wstring second = Take(handler.GetActivatedTempDir());
+        EXPECT_TRUE(HasMarkerFile(second)) << Show(second);
+        EXPECT_TRUE(fs::is_regular_file(FsPath(file.ToChars())))
+            << Show(std::wstring(file.ToChars()));
+        EXPECT_EQ(FsPath(file.ToChars()).parent_path(), FsPath(second).parent_path());
+        if (row.change == Change::Replaced) {
+            EXPECT_NE(second, first) << "the directory put in its place is not the handler's";
+            EXPECT_TRUE(fs::is_empty(FsPath(first)));
+        }
+        Sys::InstallFileHandler(nullptr);
+    }
+}
+
 TEST_F(ActivationTest, TwoHandlersInOneProcessGetTwoDirectories) {
     ProbeHandler installed("installed");
     Sys::InstallFileHandler(&installed);

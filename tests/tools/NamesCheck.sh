@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# zylhost on POSIX prints a name as the bytes that the file system holds, one entry a line
-# (a control character escaped), and a name given as those bytes names that entry.
+# zylhost on POSIX prints a name as the bytes that the file system holds (with -N, unquoted),
+# and a name given as those bytes names that entry.
 #   NamesCheck.sh ZYLHOST SCRATCH
 set -euo pipefail
 tool=$1
@@ -11,7 +11,6 @@ cd "$scratch"
 printf kept >beside/sentinel
 
 names=($'\xff' $'\xc3(' $'\xed\xa0\x80' 'a\b' '..\beside' $'\xef\xbf\xbd' $'line\nbreak')
-shown=($'\xff' $'\xc3(' $'\xed\xa0\x80' 'a\b' '..\beside' $'\xef\xbf\xbd' 'line\nbreak')
 for name in "${names[@]}"; do
     printf '%s' "$name" >"d/$name"
 done
@@ -20,8 +19,9 @@ for name in "${names[@]}"; do
     printf '%s' "$name" >"d/sub/$name"
 done
 
-listed=$("$tool" ls d --files | LC_ALL=C sort)
-expected=$(printf '%s\n' "${shown[@]}" | LC_ALL=C sort)
+# Unquoted, each name is its bytes and a line break: the name with one takes two lines.
+listed=$("$tool" ls -N d --files | LC_ALL=C sort)
+expected=$(printf '%s\n' "${names[@]}" | LC_ALL=C sort)
 if [[ $listed != "$expected" ]]; then
     echo "ls prints other names:" >&2
     printf '%s\n' "$listed" | od -c >&2

@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 #include "Options.h"
 #include "Output.h"
+#include "ZYLFileHandler.h"
 #include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FailureReason.h"
 
@@ -52,6 +53,9 @@ private:
     ZYL::Devices::IBinaryIOHandler* mStream = nullptr;
 };
 
+// Where a command can be given.
+enum CommandPlace : unsigned { kCommandLine = 1, kShell = 2, kBoth = 3 };
+
 // One run of a command: its own options and operands, and the quiet and verbose switches,
 // given before the command or among its arguments.
 struct Invocation {
@@ -59,15 +63,13 @@ struct Invocation {
     ParsedArguments arguments;
     bool quiet;
     bool verbose;
+    CommandPlace place;
 
     const Arguments& Operands() const { return arguments.operands; }
     bool Has(const char* option) const { return arguments.Has(option); }
-    // -0 or --json when the command was given one, else lines.
+    // -0, --json or -N when the command was given one, else quoted lines.
     NameFormat Format() const;
 };
-
-// Where a command can be given.
-enum CommandPlace : unsigned { kCommandLine = 1, kShell = 2, kBoth = 3 };
 
 struct Command {
     const char* name;
@@ -91,7 +93,13 @@ void PrintUsage(const Command& command, CommandPlace place);
 
 // Prints "zylhost: MESSAGE" to standard error and gives kBadUsage.
 int BadUsage(const std::string& message);
-// Prints "zylhost: COMMAND: PATH: reason" to standard error, with the reason that the
+// Prints "zylhost: COMMAND: MESSAGE (see zylhost COMMAND --help)" (in the shell: "see help
+// COMMAND") and gives kBadUsage.
+int BadUsage(const Invocation& invocation, const std::string& message);
+// With more operands than the command takes, prints "extra operand 'X'" for the first one
+// beyond them as BadUsage does and gives kBadUsage; otherwise gives kDone.
+int CheckOperands(const Invocation& invocation, std::size_t most);
+// Prints "zylhost: COMMAND: 'PATH': reason" to standard error, with the reason that the
 // operation that just failed left (errno, GetLastError), as a host sees it, or the fallback
 // when it left none; gives kNotDone. Called before anything else can change that reason.
 int Failed(const char* command, const std::wstring& path, const char* fallback);
@@ -108,10 +116,20 @@ void Note(const Invocation& invocation, const char* format, ...)
 #endif
     ;
 
+// FindFile through the module's ExplainFindFile, which tells the observer each candidate
+// tried; plain FindFile when the module exports no ExplainFindFile or observer is null.
+// The result is the caller's.
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name, int flags,
+                                     ZYL::Devices::IFindFileObserver* observer);
+// The word of --in and of the explanation for a stage: "shader", "absolute".
+const char* FindStageWord(ZYL::Devices::FindFileStage stage);
+
 int RunDemo(Context& context, const Invocation& invocation);
 int RunShell(Context& context, const Invocation& invocation);
 int RunFind(Context& context, const Invocation& invocation);
 int RunHelp(Context& context, const Invocation& invocation);
+// The tool's help: zylhost --help, and zylhost help.
+void PrintHelp();
 
 // The file-system commands (FileCommands.cpp), on the command line and in the shell.
 int RunDirs(Context& context, const Invocation& invocation);

@@ -22,12 +22,28 @@ void Context::SetStream(ZYL::Devices::IBinaryIOHandler* stream) {
 }
 
 NameFormat Invocation::Format() const {
-    return Has("--json") ? NameFormat::Json : Has("--null") ? NameFormat::Nul : NameFormat::Lines;
+    return Has("--json")      ? NameFormat::Json
+           : Has("--null")    ? NameFormat::Nul
+           : Has("--literal") ? NameFormat::Literal
+                              : NameFormat::Quoted;
 }
 
 int BadUsage(const std::string& message) {
     std::fprintf(stderr, "zylhost: %s\n", message.c_str());
     return kBadUsage;
+}
+
+int BadUsage(const Invocation& invocation, const std::string& message) {
+    std::string see = invocation.place == kShell
+                          ? std::string("help ") + invocation.command
+                          : std::string("zylhost ") + invocation.command + " --help";
+    return BadUsage(std::string(invocation.command) + ": " + message + " (see " + see + ")");
+}
+
+int CheckOperands(const Invocation& invocation, std::size_t most) {
+    if (invocation.Operands().size() <= most)
+        return kDone;
+    return BadUsage(invocation, "extra operand " + Shown(invocation.Operands()[most]));
 }
 
 int FailedWith(const char* command, const std::wstring& path, const std::string& reason) {
@@ -80,7 +96,8 @@ int RunCommand(const Command& command, Context& context, const Arguments& argume
     known.push_back({"--help", "-h", false});
     known.push_back({"--quiet", "-q", false});
     known.push_back({"--verbose", "-v", false});
-    Invocation invocation{command.name, {}, context.Options().quiet, context.Options().verbose};
+    Invocation invocation{
+        command.name, {}, context.Options().quiet, context.Options().verbose, place};
     std::string problem = ParseArguments(arguments, known, invocation.arguments);
     if (!problem.empty())
         return BadUsage(std::string(command.name) + ": " + problem + " (see " +
@@ -92,8 +109,8 @@ int RunCommand(const Command& command, Context& context, const Arguments& argume
     }
     invocation.quiet = invocation.quiet || invocation.Has("--quiet");
     invocation.verbose = (invocation.verbose || invocation.Has("--verbose")) && !invocation.quiet;
-    if (invocation.Has("--json") && invocation.Has("--null"))
-        return BadUsage(std::string(command.name) + ": -0 and --json exclude each other");
+    if (invocation.Has("--json") + invocation.Has("--null") + invocation.Has("--literal") > 1)
+        return BadUsage(invocation, "-0, -N and --json exclude each other");
     int code = command.run(context, invocation);
     std::fflush(stdout);
     return code;

@@ -58,22 +58,24 @@ const char* StageWord(FindFileStage stage) {
 // candidate; for --json it keeps them for the document instead.
 class PrintingObserver : public IFindFileObserver {
 public:
-    explicit PrintingObserver(bool json) : mJson(json) {}
+    explicit PrintingObserver(NameFormat format)
+        : mJson(format == NameFormat::Json), mFormat(format) {}
     void Tried(FindFileStage stage, const KString& candidate, bool exists) override {
         std::wstring path = candidate.ToChars();
         if (!mJson) {
-            std::printf("%-8s %-7s %s\n", StageWord(stage), exists ? "found" : "missing",
-                        Shown(path).c_str());
+            std::printf("%-8s %-7s ", StageWord(stage), exists ? "found" : "missing");
+            PrintName(path, "", mFormat);
             return;
         }
         mTried += std::string(mTried.empty() ? "" : ", ") + "{\"stage\": \"" + StageWord(stage) +
                   "\", \"exists\": " + (exists ? "true" : "false") +
-                  ", \"path\": " + JsonText(path) + "}";
+                  ", \"path\": " + JsonName(path) + "}";
     }
     const std::string& Tried() const { return mTried; }
 
 private:
     bool mJson;
+    NameFormat mFormat;
     std::string mTried;
 };
 
@@ -106,13 +108,14 @@ struct FindRequest {
 
 // Reads the arguments; an empty text when they are usable, else the reason.
 std::string ParseRequest(const Invocation& invocation, FindRequest& request) {
-    if (invocation.Operands().size() != 1)
-        return invocation.Operands().empty() ? "find needs a name (see zylhost find --help)"
-                                             : "find takes one name";
+    if (invocation.Operands().empty())
+        return "missing operand: the name to find";
+    if (invocation.Operands().size() > 1)
+        return "extra operand " + Shown(invocation.Operands()[1]);
     request.name = invocation.Operands()[0];
     request.explain = invocation.Has("--explain");
     if (request.explain && invocation.Has("--null"))
-        return "find: -0 gives the path found alone; --explain goes with the lines or --json";
+        return "-0 gives the path found alone; --explain goes with the lines or --json";
     std::vector<std::wstring> locations = invocation.arguments.Values("--in");
     if (!locations.empty() && !ParseLocations(Narrow(locations.back()), request.flags))
         return "--in takes a list of exe, shader, include, image, temp, current";
@@ -152,11 +155,25 @@ private:
 
 } // namespace
 
+ZYL::Objects::KString* FindExplained(Context& context, const ZYL::Objects::KString& name, int flags,
+                                     IFindFileObserver* observer) {
+    ZYL::Devices::IFileHandler* handler = context.Handler();
+    if (!handler)
+        return nullptr;
+    auto explain = reinterpret_cast<ExplainFindFile>(context.Session().Symbol(kExplainSymbol));
+    return explain && observer ? explain(handler, &name, flags, observer)
+                               : handler->FindFile(&name, flags);
+}
+
+const char* FindStageWord(FindFileStage stage) {
+    return StageWord(stage);
+}
+
 int RunFind(Context& context, const Invocation& invocation) {
     FindRequest request;
     std::string problem = ParseRequest(invocation, request);
     if (!problem.empty())
-        return BadUsage(problem);
+        return BadUsage(invocation, problem);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -172,15 +189,15 @@ int RunFind(Context& context, const Invocation& invocation) {
     SearchPaths paths(*handler, request);
     KString name(request.name.c_str());
     NameFormat format = invocation.Format();
-    PrintingObserver observer(format == NameFormat::Json);
+    PrintingObserver observer(format);
     // The module registers its own handler class under "FileHandler", the class whose
     // member ExplainFindFile is.
     OwnedString found(explain ? explain(handler, &name, request.flags, &observer)
                               : handler->FindFile(&name, request.flags));
     std::wstring path = found ? Text(found.get()) : std::wstring();
     if (format == NameFormat::Json)
-        std::printf("{\"name\": %s, \"found\": %s%s}\n", JsonText(request.name).c_str(),
-                    found ? JsonText(path).c_str() : "null",
+        std::printf("{\"name\": %s, \"found\": %s%s}\n", JsonName(request.name).c_str(),
+                    found ? JsonName(path).c_str() : "null",
                     request.explain ? (", \"tried\": [" + observer.Tried() + "]").c_str() : "");
     else if (found)
         PrintName(path, "", format);

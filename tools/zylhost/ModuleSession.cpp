@@ -1,5 +1,6 @@
 #include "ModuleSession.h"
 
+#include "Output.h"
 #include "ZYLObjects.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Text.h"
@@ -22,7 +23,7 @@ bool ModuleSession::Open(const std::wstring& path) {
         std::string prefix = std::string(shown.Text()) + ": ";
         if (reason.compare(0, prefix.size(), prefix) == 0)
             reason.erase(0, prefix.size());
-        mError = prefix + "cannot load the module: " + reason;
+        mError = Shown(mPath) + ": cannot load the module: " + reason;
         return false;
     }
     // The module builds its version check while it loads.

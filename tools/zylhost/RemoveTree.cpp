@@ -70,8 +70,10 @@ std::string DescribeRemoval(void* context, double seconds) {
 } // namespace
 
 int RunRemoveTree(Context& context, const Invocation& invocation) {
-    if (invocation.Operands().size() != 1)
-        return BadUsage("rmtree takes one path");
+    if (invocation.Operands().empty())
+        return BadUsage(invocation, "missing operand");
+    if (int code = CheckOperands(invocation, 1))
+        return code;
     const std::wstring& given = invocation.Operands()[0];
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
@@ -98,6 +100,14 @@ int RunRemoveTree(Context& context, const Invocation& invocation) {
                 std::printf("removed %s\n", Shown(entry.path).c_str());
     if (removed)
         return kDone;
+    // The delete refuses a path that ends in "." or "..": it names the directory that holds
+    // the tree, or the one above, rather than a tree of its own.
+    std::wstring last = root.substr(
+        root.find_last_of(L"/\\") == std::wstring::npos ? 0 : root.find_last_of(L"/\\") + 1);
+    if (last == L"." || last == L"..")
+        return FailedWith("rmtree", given,
+                          "the last component \"" + Narrow(last) +
+                              "\" is refused: name the directory itself");
     if (zyl::platform::GetAttributes(root.c_str()) == zyl::platform::kNoAttributes ||
         !(zyl::platform::GetAttributes(root.c_str()) & zyl::platform::kAttributeDirectory))
         return FailedWithCode("rmtree", given, code, "not a directory");

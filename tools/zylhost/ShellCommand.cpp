@@ -38,7 +38,7 @@ Arguments SplitLine(const std::wstring& line) {
 
 int RunShell(Context& context, const Invocation& invocation) {
     if (!invocation.Operands().empty())
-        return BadUsage("shell takes no arguments");
+        return CheckOperands(invocation, 0);
     if (!context.Handler())
         return kNoModule;
     bool stopAtFailure = invocation.Has("--exit-on-error");
@@ -63,7 +63,8 @@ int RunShell(Context& context, const Invocation& invocation) {
             const Command* command = FindCommand(verb.c_str(), kShell);
             words.erase(words.begin());
             code = command ? RunCommand(*command, context, words, kShell)
-                           : BadUsage("unknown shell command " + verb + " (help lists them)");
+                           : BadUsage("unknown shell command " + Shown(Widen(verb)) +
+                                      " (help lists them)");
         }
         std::fflush(stdout);
         if (code != kDone) {
@@ -76,14 +77,19 @@ int RunShell(Context& context, const Invocation& invocation) {
 }
 
 int RunHelp(Context&, const Invocation& invocation) {
-    if (invocation.Operands().size() > 1)
-        return BadUsage("help takes at most one command");
+    if (int code = CheckOperands(invocation, 1))
+        return code;
+    CommandPlace place = invocation.place;
     if (invocation.Operands().size() == 1) {
         std::string name = Narrow(invocation.Operands()[0]);
-        const Command* command = FindCommand(name.c_str(), kShell);
+        const Command* command = FindCommand(name.c_str(), place);
         if (!command)
-            return BadUsage("help: no shell command " + name);
-        PrintUsage(*command, kShell);
+            return BadUsage(invocation, "no command " + Shown(invocation.Operands()[0]));
+        PrintUsage(*command, place);
+        return kDone;
+    }
+    if (place == kCommandLine) {
+        PrintHelp();
         return kDone;
     }
     std::printf("shell commands (help COMMAND for one; quit or the end of input ends):\n");

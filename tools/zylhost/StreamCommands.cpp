@@ -61,7 +61,7 @@ std::string Quoted(const std::string& bytes) {
 int RunStreamOpen(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 2 || (arguments[1] != L"keep" && arguments[1] != L"temp"))
-        return BadUsage("open takes a path and keep or temp");
+        return BadUsage(invocation, "takes a path and keep or temp");
     bool keep = arguments[1] == L"keep";
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
@@ -89,7 +89,7 @@ int RunStreamOpen(Context& context, const Invocation& invocation) {
 int RunStreamWrite(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
-        return BadUsage("write takes one text (quote it to keep blanks)");
+        return BadUsage(invocation, "takes one text (quote it to keep blanks)");
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "write");
     if (!stream)
         return kNotDone;
@@ -107,7 +107,7 @@ int RunStreamSeek(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     int offset = 0;
     if (arguments.size() != 1 || !ParseCount(arguments[0], offset))
-        return BadUsage("seek takes an offset from 0 to 2147483647");
+        return BadUsage(invocation, "takes an offset from 0 to 2147483647");
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "seek");
     if (!stream)
         return kNotDone;
@@ -123,7 +123,7 @@ int RunStreamRead(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     int count = 0;
     if (arguments.size() != 1 || !ParseCount(arguments[0], count) || count > kLargestRead)
-        return BadUsage("read takes a count from 0 to " + std::to_string(kLargestRead));
+        return BadUsage(invocation, "takes a count from 0 to " + std::to_string(kLargestRead));
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "read");
     if (!stream)
         return kNotDone;
@@ -137,7 +137,7 @@ int RunStreamRead(Context& context, const Invocation& invocation) {
 int RunStreamSize(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("size takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "size");
     if (!stream)
         return kNotDone;
@@ -153,7 +153,7 @@ int RunStreamSize(Context& context, const Invocation& invocation) {
 int RunStreamClose(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("close takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IBinaryIOHandler* stream = OpenStream(context, "close");
     if (!stream)
         return kNotDone;

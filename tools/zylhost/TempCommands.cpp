@@ -20,7 +20,7 @@ using zyl::platform::RootProblem;
 using zyl::platform::StorageDirectory;
 
 std::string Text(const KString& text) {
-    return Shown(text.ToChars());
+    return Quoted(text.ToChars());
 }
 
 // Takes a string that the handler handed out, gives its text and releases it.
@@ -118,7 +118,7 @@ std::string DescribeSweep(void* context, double) {
 std::string JsonList(const std::vector<std::wstring>& paths) {
     std::string list;
     for (const std::wstring& path : paths)
-        list += (list.empty() ? "" : ", ") + JsonText(path);
+        list += (list.empty() ? "" : ", ") + JsonName(path);
     return "[" + list + "]";
 }
 
@@ -126,7 +126,7 @@ std::string JsonList(const std::vector<std::wstring>& paths) {
 
 int RunSweep(Context& context, const Invocation& invocation) {
     if (!invocation.Operands().empty())
-        return BadUsage("sweep takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -160,7 +160,7 @@ int RunSweep(Context& context, const Invocation& invocation) {
     NameFormat format = invocation.Format();
     if (format == NameFormat::Json) {
         std::printf("{\"root\": %s, \"removed\": %s, \"stayed\": %s}\n",
-                    JsonText(sweepRoot.path).c_str(), JsonList(removed).c_str(),
+                    JsonName(sweepRoot.path).c_str(), JsonList(removed).c_str(),
                     JsonList(stayed).c_str());
         return kDone;
     }
@@ -170,8 +170,10 @@ int RunSweep(Context& context, const Invocation& invocation) {
         return kDone;
     }
     if (invocation.verbose)
-        for (const std::wstring& path : removed)
-            std::printf("removed %s\n", Shown(path).c_str());
+        for (const std::wstring& path : removed) {
+            std::printf("removed ");
+            PrintName(path, "", format);
+        }
     Note(invocation, "removed %zu of %zu directories in %s\n", removed.size(),
          sweepRoot.before.size(), Shown(sweepRoot.path).c_str());
     return kDone;
@@ -180,7 +182,7 @@ int RunSweep(Context& context, const Invocation& invocation) {
 int RunTempDir(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("tempdir takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -196,7 +198,7 @@ int RunTempDir(Context& context, const Invocation& invocation) {
 int RunTempFile(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("tempfile takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -212,7 +214,8 @@ int RunTempFile(Context& context, const Invocation& invocation) {
 int RunRegister(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
-        return BadUsage("usage: register PATH");
+        return arguments.empty() ? BadUsage(invocation, "missing operand")
+                                 : CheckOperands(invocation, 1);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -224,7 +227,8 @@ int RunRegister(Context& context, const Invocation& invocation) {
 int RunUnregister(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
-        return BadUsage("usage: unregister PATH");
+        return arguments.empty() ? BadUsage(invocation, "missing operand")
+                                 : CheckOperands(invocation, 1);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
@@ -236,7 +240,7 @@ int RunUnregister(Context& context, const Invocation& invocation) {
 int RunClear(Context& context, const Invocation& invocation) {
     const Arguments& arguments = invocation.Operands();
     if (!arguments.empty())
-        return BadUsage("clear takes no arguments");
+        return CheckOperands(invocation, 0);
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;

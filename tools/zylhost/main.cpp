@@ -19,8 +19,14 @@ const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         {"demo",
          "a tour of the module as a host uses it",
-         "usage: zylhost [GLOBAL OPTIONS] demo\n"
-         "Loads the module, registers it, shows each step on one line and shuts it down.\n"
+         "usage: zylhost [GLOBAL OPTIONS] demo [-q|-v]\n"
+         "A tour of the module in a scratch directory that it makes and removes: loads and\n"
+         "registers the module, then calls each operation as a host does and shuts it\n"
+         "down. Each step prints the call, \"->\" what came back and \"why\" a host cares;\n"
+         "paths inside the scratch directory read DEMO/..., and the last line is the\n"
+         "verdict.\n"
+         "  -q  the verdict alone\n"
+         "  -v  the full paths, and under each search every candidate that it tried\n"
          "Exit code: 0 when every step gave what it should, 1 otherwise.\n",
          kCommandLine,
          {},
@@ -39,73 +45,98 @@ const std::vector<Command>& AllCommands() {
          RunShell},
         {"help",
          "list the commands, or show one command's usage",
-         "usage: help [COMMAND]\n",
-         kShell,
+         "usage: zylhost [GLOBAL OPTIONS] help [COMMAND]\n"
+         "Without COMMAND: the tool's help (in the shell: the shell's commands). With it:\n"
+         "the usage of COMMAND, as COMMAND --help prints it.\n"
+         "Exit code: 0; 2 for a command that there is not.\n",
+         kBoth,
          {},
          RunHelp},
         {"dirs",
          "show the executable, current and temporary directories",
-         "usage: zylhost [GLOBAL OPTIONS] dirs [-0|--json]\n"
-         "Prints the handler's ExeDirectory, CurrentDirectory and TempDirectory, one a line.\n"
-         "  -0, --null  the three paths alone, in that order, each ended by a NUL byte\n"
-         "              (an empty one for a directory the handler has not)\n"
-         "  --json      {\"executable\": ..., \"current\": ..., \"temp\": ...}, null for none\n"
+         "usage: zylhost [GLOBAL OPTIONS] dirs [-N|-0|--json]\n"
+         "Prints the handler's ExeDirectory, CurrentDirectory and TempDirectory, one a line,\n"
+         "each path quoted as ls quotes names (see zylhost --help).\n"
+         "  -N, --literal  the paths unquoted, as their bytes\n"
+         "  -0, --null     the three paths alone, in that order, each ended by a NUL byte\n"
+         "                 (an empty one for a directory the handler has not)\n"
+         "  --json         {\"executable\": PATH, \"current\": PATH, \"temp\": PATH}, null for\n"
+         "                 none; each PATH a string or {\"bytes\": BASE64}, as ls writes names\n"
          "Exit code: 0 when all three were had, 1 otherwise.\n",
          kBoth,
-         {{"--null", "-0", false}, {"--json", nullptr, false}},
+         {{"--literal", "-N", false}, {"--null", "-0", false}, {"--json", nullptr, false}},
          RunDirs},
         {"ls",
          "list a directory's subdirectories and other entries",
-         "usage: zylhost [GLOBAL OPTIONS] ls [--dirs|--files] [-0|--json] [--] DIR\n"
-         "Lists the entries of DIR with FindFiles: subdirectories with a final \"/\" (\".\" and\n"
-         "\"..\" among them), then the other entries; --dirs or --files lists one kind. On a\n"
-         "terminal a name holding control characters is shown as $'...' with escapes.\n"
-         "  -0, --null  each name ended by a NUL byte, subdirectories with a final \"/\"\n"
-         "  --json      {\"directory\": DIR, \"entries\": [{\"name\": ..., \"type\":\n"
-         "              \"directory\"|\"file\"}]}; a unit of a name that is no character is\n"
-         "              written as its \\uXXXX escape\n"
+         "usage: zylhost [GLOBAL OPTIONS] ls [--dirs|--files] [-U] [-N|-0|--json] [--] [DIR]\n"
+         "Lists the entries of DIR (the current directory \".\" when none is given) with\n"
+         "FindFiles, sorted by name byte by byte, as coreutils ls sorts in the C locale.\n"
+         "Subdirectories carry a final \"/\" (\".\" and \"..\" among them); --dirs or --files\n"
+         "lists one kind. Each name is quoted as a shell reads it back, on a terminal and in\n"
+         "a pipe alike (see zylhost --help), so that each line is one name.\n"
+         "  --dirs         subdirectories only\n"
+         "  --files        the other entries only\n"
+         "  -U, --unsorted in the order that FindFiles gives: subdirectories first, then the\n"
+         "                 other entries, each in the file system's order\n"
+         "  -N, --literal  each name unquoted, as its bytes: in a pipe as they are (a name\n"
+         "                 with a newline then takes two lines), on a terminal with \"?\" for\n"
+         "                 each control character or byte that is no UTF-8\n"
+         "  -0, --null     each name as its bytes, ended by a NUL byte\n"
+         "  --json         {\"directory\": NAME, \"entries\": [{\"name\": NAME, \"type\":\n"
+         "                 \"directory\"|\"file\"}]}; NAME is a string when the name's bytes\n"
+         "                 are UTF-8, else {\"bytes\": BASE64} of its bytes\n"
          "  -0 and --json leave out \".\" and \"..\".\n"
          "Exit code: 0 when DIR could be listed, 1 otherwise (a refused listing too).\n",
          kBoth,
          {{"--dirs", nullptr, false},
           {"--files", nullptr, false},
+          {"--unsorted", "-U", false},
+          {"--literal", "-N", false},
           {"--null", "-0", false},
           {"--json", nullptr, false}},
          RunList},
         {"mkdir",
-         "make a directory with its missing parents",
-         "usage: zylhost [GLOBAL OPTIONS] mkdir [--] PATH\n"
-         "Makes PATH with MakeDirectory, and every missing directory above it; -v tells\n"
-         "whether it was made or stood already.\n"
-         "Exit code: 0 when a directory stands there, 1 otherwise.\n",
+         "make directories with their missing parents",
+         "usage: zylhost [GLOBAL OPTIONS] mkdir [-p] [--] PATH...\n"
+         "Makes each PATH with MakeDirectory, and every missing directory above it, as\n"
+         "mkdir -p does (-p is taken and changes nothing); one that stands already is no\n"
+         "failure. -v tells for each whether it was made or stood already.\n"
+         "Exit code: 0 when a directory stands at every PATH, 1 otherwise.\n",
          kBoth,
-         {},
+         {{"--parents", "-p", false}},
          RunMakeDirectory},
         {"rmtree",
          "delete a directory with everything in it",
          "usage: zylhost [GLOBAL OPTIONS] rmtree [--] PATH\n"
          "Deletes PATH and everything below it with DeleteDirectory. Links inside are\n"
-         "removed as links; what they point to stays. -v prints each entry that is gone\n"
-         "afterwards; on a terminal the count removed and the rate are shown meanwhile.\n"
+         "removed as links; what they point to stays. A PATH whose last component is \".\"\n"
+         "or \"..\" is refused. -v prints each entry that is gone afterwards; on a terminal\n"
+         "the count removed and the rate are shown meanwhile.\n"
          "Exit code: 0 when the directory is gone, 1 otherwise (the first entry that stays\n"
          "and why).\n",
          kBoth,
          {},
          RunRemoveTree},
         {"rm",
-         "delete one file",
-         "usage: zylhost [GLOBAL OPTIONS] rm [--] PATH\n"
-         "Deletes the file PATH with DelFile; a link goes as a link.\n"
-         "Exit code: 0 when it was deleted, 1 otherwise.\n",
+         "delete files",
+         "usage: zylhost [GLOBAL OPTIONS] rm [-f] [--] PATH...\n"
+         "Deletes each file PATH with DelFile; a link goes as a link, a directory stays\n"
+         "(rmtree deletes one). -v prints each file deleted.\n"
+         "  -f, --force  a PATH that is not there is no failure, and no operand is none\n"
+         "Exit code: 0 when every PATH was deleted, 1 otherwise.\n",
          kBoth,
-         {},
+         {{"--force", "-f", false}},
          RunRemove},
         {"cp",
-         "copy one file, replacing the target",
+         "copy files, replacing the target",
          "usage: zylhost [GLOBAL OPTIONS] cp [--] FROM TO\n"
-         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced. -v prints\n"
-         "the copy with its size; on a terminal the bytes copied are shown meanwhile.\n"
-         "Exit code: 0 when it was copied, 1 otherwise.\n",
+         "       zylhost [GLOBAL OPTIONS] cp [--] FROM... DIR\n"
+         "Copies the file FROM to TO with DoFileCopy; an existing TO is replaced. When TO\n"
+         "is a directory, or several files are given, each goes into DIR under its own\n"
+         "name, as with coreutils cp. A directory, a FIFO or a device is not copied. -v\n"
+         "prints each copy with its size; on a terminal the bytes copied are shown\n"
+         "meanwhile.\n"
+         "Exit code: 0 when every file was copied, 1 otherwise.\n",
          kBoth,
          {},
          RunCopy},
@@ -113,15 +144,18 @@ const std::vector<Command>& AllCommands() {
          "find a file as FindFile does, optionally with every candidate tried",
          "usage: zylhost [GLOBAL OPTIONS] find [--in exe,shader,include,image,temp,current]\n"
          "         [--shader-path DIR]... [--include-path DIR]... [--image-path DIR]...\n"
-         "         [--explain] [-0|--json] [--] NAME\n"
+         "         [--explain] [-N|-0|--json] [--] NAME\n"
          "Searches for NAME in the locations that --in names (all six when it is not given),\n"
          "always in the order exe, shader, include, image, temp, current, and prints the full\n"
          "path of the first match. The --*-path directories are added to the handler's lists\n"
          "for this search only. --explain first prints each candidate tried, one a line:\n"
          "its stage (absolute for an absolute NAME), found or missing, and the candidate.\n"
-         "  -0, --null  the path found, ended by a NUL byte (not with --explain)\n"
-         "  --json      {\"name\": ..., \"found\": PATH|null, \"tried\": [{\"stage\": ...,\n"
-         "              \"exists\": ..., \"path\": ...}]} (tried with --explain only)\n"
+         "Paths are quoted as ls quotes names (see zylhost --help).\n"
+         "  -N, --literal  the paths unquoted, as their bytes\n"
+         "  -0, --null     the path found, ended by a NUL byte (not with --explain)\n"
+         "  --json         {\"name\": NAME, \"found\": PATH|null, \"tried\": [{\"stage\": ...,\n"
+         "                 \"exists\": ..., \"path\": PATH}]} (tried with --explain only);\n"
+         "                 each a string or {\"bytes\": BASE64}, as ls writes names\n"
          "Exit code: 0 found, 1 not found, 2 wrong usage.\n",
          kBoth,
          {{"--in", nullptr, true},
@@ -129,6 +163,7 @@ const std::vector<Command>& AllCommands() {
           {"--include-path", nullptr, true},
           {"--image-path", nullptr, true},
           {"--explain", nullptr, false},
+          {"--literal", "-N", false},
           {"--null", "-0", false},
           {"--json", nullptr, false}},
          RunFind},
@@ -185,17 +220,19 @@ const std::vector<Command>& AllCommands() {
          RunStreamClose},
         {"sweep",
          "delete the directories that ended processes left in the sweep root",
-         "usage: zylhost [GLOBAL OPTIONS] sweep [-0|--json]\n"
+         "usage: zylhost [GLOBAL OPTIONS] sweep [-N|-0|--json]\n"
          "Sweeps the zyl directory of the temp root: deletes every directory there whose\n"
          "owner has ended and that nothing wrote to for 10 seconds, and prints how many\n"
          "are gone. -v prints each one gone; on a terminal the count is shown meanwhile.\n"
-         "  -0, --null  the paths of the directories gone, each ended by a NUL byte\n"
-         "  --json      {\"root\": ..., \"removed\": [PATH...], \"stayed\": [PATH...]}\n"
+         "  -N, --literal  the paths of -v unquoted, as their bytes\n"
+         "  -0, --null     the paths of the directories gone, each ended by a NUL byte\n"
+         "  --json         {\"root\": PATH, \"removed\": [PATH...], \"stayed\": [PATH...]};\n"
+         "                 each a string or {\"bytes\": BASE64}, as ls writes names\n"
          "A root that is a link, another user's or open to others is refused: nothing\n"
          "is deleted, and the error names it.\n"
          "Exit code: 0 when the sweep ran, 1 when there is no temp root or it is refused.\n",
          kBoth,
-         {{"--null", "-0", false}, {"--json", nullptr, false}},
+         {{"--literal", "-N", false}, {"--null", "-0", false}, {"--json", nullptr, false}},
          RunSweep},
         {"tempdir",
          "the activated directory, made with its marker when needed",
@@ -236,14 +273,16 @@ const std::vector<Command>& AllCommands() {
     return commands;
 }
 
-namespace {
-
 void PrintHelp() {
-    std::printf("usage: zylhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
-                "       zylhost COMMAND --help\n\ncommands:\n");
+    std::printf("Usage: zylhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
+                "  or:  zylhost help [COMMAND]\n"
+                "  or:  zylhost COMMAND --help\n"
+                "A host for the file-service module: it loads the module as a plug-in, as a host\n"
+                "does, and runs its operations from the command line, a script or a shell.\n"
+                "\ncommands:\n");
     for (const Command& command : AllCommands())
         if (command.places & kCommandLine)
-            std::printf("  %-8s %s\n", command.name, command.summary);
+            std::printf("  %-10s %s\n", command.name, command.summary);
     std::printf("\nshell commands:\n");
     for (const Command& command : AllCommands())
         if (command.places == kShell)
@@ -260,13 +299,28 @@ void PrintHelp() {
         "  -h, --help       this text\n"
         "  --               ends the global options\n"
         "Every command also takes -h, -q and -v among its arguments, and \"--\" to end its\n"
-        "options. Errors go to standard error as \"zylhost: COMMAND: PATH: reason\".\n"
+        "options.\n"
+        "\nnames in the output:\n"
+        "  Names and paths print one a line, quoted as a POSIX shell reads them back and as\n"
+        "  coreutils ls quotes them on a terminal: bare when nothing in them is special;\n"
+        "  '...' around a blank or a shell character (a \"'\" as '\\''); $'...' with C\n"
+        "  escapes around a control character or a byte that is no UTF-8 (\\n, \\t, \\\\ for\n"
+        "  \"\\\", \\' for \"'\", \\ooo in octal for any other byte). Unlike coreutils ls,\n"
+        "  the tool quotes in a pipe too, so that every line is one name; -N (--literal)\n"
+        "  prints the bytes unquoted, as coreutils ls does in a pipe. -0 (--null) ends\n"
+        "  each name, as its bytes, with a NUL byte. --json writes a name whose bytes are\n"
+        "  UTF-8 as a JSON string, any other as {\"bytes\": BASE64} of its bytes. The bytes\n"
+        "  of a name are the file system's on POSIX, its UTF-8 on Windows.\n"
+        "  Errors go to standard error as \"zylhost: COMMAND: 'PATH': reason\", the path\n"
+        "  always quoted.\n"
         "\nexit codes:\n"
         "  0  done, or found\n"
         "  1  the operation failed, or found nothing\n"
         "  2  wrong usage\n"
         "  3  the module could not be loaded, or is of another version\n");
 }
+
+namespace {
 
 int PrintVersion(const GlobalOptions& options) {
     std::printf("zylhost %s\n", ZYLHOST_VERSION);
@@ -334,13 +388,16 @@ int Main(int argc, char** argv) {
         }
     }
     options.verbose = options.verbose && !options.quiet;
+    if (version && at < argc)
+        return BadUsage(std::string("--version takes no command or operand: extra operand ") +
+                        Shown(Widen(argv[at])) + " (see zylhost --help)");
     if (version)
         return PrintVersion(options);
     if (at >= argc)
         return BadUsage("no command given (see zylhost --help)");
     const Command* command = FindCommand(argv[at], kCommandLine);
     if (!command)
-        return BadUsage(std::string("unknown command ") + argv[at] + " (see zylhost --help)");
+        return BadUsage("unknown command " + Shown(Widen(argv[at])) + " (see zylhost --help)");
     Arguments arguments;
     for (int i = at + 1; i < argc; ++i)
         arguments.push_back(Widen(argv[i]));

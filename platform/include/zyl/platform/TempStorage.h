@@ -70,8 +70,16 @@ public:
     bool HoldsEntry(const wchar_t* name) const noexcept;
     // As CreateTempFile, but the file is made in this open directory; the path given is
     // shownDirectory (the directory's text as the caller knows it) followed by the name.
+    // POSIX: numbers are tried on from the one after the last name made here, since the
+    // directory is the handler's own and no other name is in the way; the exclusive create
+    // decides. Win32: the system's own numbering.
     bool CreateTempFile(const wchar_t* shownDirectory, const wchar_t* prefix,
                         WideText& path) const noexcept;
+    // True when the path names this directory, opened by OpenActivated: one lookup of the
+    // path, compared with the open directory (POSIX: its device and inode), so that a
+    // directory deleted, moved away or put in its place gives false. Win32: when the path
+    // names a directory.
+    bool IsNamedBy(const wchar_t* path) const noexcept;
 
     // True when group or others may write to the open directory (POSIX); a temp root of
     // that kind is not used directly, only the user's own directory in it. Win32: false, as
@@ -89,6 +97,10 @@ private:
 
     std::intptr_t mHandle = -1; // POSIX: the descriptor; Win32: unused
     WideText mPath;             // Win32: the directory's path with a final "/"; POSIX: empty
+    // POSIX: the directory that OpenActivated opened, as fstat described it.
+    std::uint64_t mDevice = 0;
+    std::uint64_t mInode = 0;
+    mutable unsigned mLastNumber = 0; // of the last name that CreateTempFile made; 0 for none
 };
 
 // Why a temp root that OpenTempRoot would not open is of no use: Missing when nothing
