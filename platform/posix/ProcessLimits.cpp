@@ -1,7 +1,6 @@
 #include "zyl/platform/ProcessLimits.h"
 
 #include <dirent.h>
-#include <pthread.h>
 #include <sys/resource.h>
 
 #include "Handles.h"
@@ -41,33 +40,6 @@ bool ScopedOpenFileLimit::Set(unsigned long limit) noexcept {
         mOld = old;
     mSet = true;
     return true;
-}
-
-namespace {
-
-struct Task {
-    void (*run)(void*);
-    void* context;
-};
-
-void* RunTask(void* task) {
-    auto* t = static_cast<Task*>(task);
-    t->run(t->context);
-    return nullptr;
-}
-
-} // namespace
-
-bool RunOnThreadWithStack(std::size_t stackBytes, void (*task)(void*), void* context) noexcept {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return false;
-    Task t{task, context};
-    pthread_t thread;
-    bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
-                   pthread_create(&thread, &attributes, RunTask, &t) == 0;
-    pthread_attr_destroy(&attributes);
-    return started && pthread_join(thread, nullptr) == 0;
 }
 
 } // namespace zyl::platform

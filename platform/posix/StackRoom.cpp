@@ -50,7 +50,7 @@ std::size_t StackBytesLeft() noexcept {
     return low != 0 && here > low ? here - low : 0;
 }
 
-bool RunOnLargeStack(void (*task)(void*), void* context) noexcept {
+bool RunOnThreadWithStack(std::size_t stackBytes, void (*task)(void*), void* context) noexcept {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;
@@ -60,7 +60,7 @@ bool RunOnLargeStack(void (*task)(void*), void* context) noexcept {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    bool started = pthread_attr_setstacksize(&attributes, kLargeStackBytes) == 0 &&
+    bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
                    pthread_create(&thread, &attributes, RunTask, &t) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     pthread_attr_destroy(&attributes);

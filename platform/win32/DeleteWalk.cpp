@@ -9,6 +9,7 @@
 
 #include "Handles.h"
 #include "LongPath.h"
+#include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
 #include "common/DotNames.h"
 #include "zyl/platform/TempStorage.h"
@@ -17,8 +18,6 @@
 namespace zyl::platform {
 namespace {
 
-// A name of a Windows file system holds at most 255 units.
-constexpr std::size_t kNameUnits = 256;
 constexpr DWORD kListingBytes = 64 * 1024;
 
 constexpr DWORD kDirectory = FILE_ATTRIBUTE_DIRECTORY;
@@ -38,7 +37,7 @@ struct DeleteWalk::State {
     bool ended = false;
     bool current = false;
     DWORD attributes = 0;
-    wchar_t name[kNameUnits] = {};
+    wchar_t name[win32::kNameUnits] = {};
 
     ~State() { std::free(listing); }
 
@@ -66,12 +65,7 @@ struct DeleteWalk::State {
                 filled = false;
             else
                 next += entry->NextEntryOffset;
-            std::size_t units = entry->FileNameLength / sizeof(wchar_t);
-            if (units >= kNameUnits)
-                continue;
-            std::wmemcpy(name, entry->FileName, units);
-            name[units] = 0;
-            if (IsDotOrDotDot(name))
+            if (!win32::ListedName(*entry, name))
                 continue;
             attributes = entry->FileAttributes;
             return true;
@@ -128,16 +122,7 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
         return WalkStart::Failed;
     // The claimed directory is this user's own storage: a read-only entry in it is no host's
     // guarded file, and would keep it for good (as the base handler's sweep does).
-    std::size_t rootLength = sweepRoot.mPath.Length();
-    std::size_t nameLength = std::wcslen(name);
-    auto* claimed =
-        static_cast<wchar_t*>(std::malloc((rootLength + nameLength + 1) * sizeof(wchar_t)));
-    if (claimed) {
-        std::wmemcpy(claimed, sweepRoot.mPath.Text(), rootLength);
-        std::wmemcpy(claimed + rootLength, name, nameLength + 1);
-        ClearReadOnlyInTree(claimed);
-        std::free(claimed);
-    }
+    win32::ClearReadOnlyInEntry(sweepRoot.mPath.Text(), name);
     win32::LongPath root;
     if (!root.SetTree(sweepRoot.mPath.Text()))
         return WalkStart::Failed;

@@ -10,15 +10,13 @@
 
 #include "Handles.h"
 #include "LongPath.h"
+#include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
-#include "common/DotNames.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
 namespace {
 
-// A name of a Windows file system holds at most 255 units.
-constexpr std::size_t kNameUnits = 256;
 constexpr DWORD kListingBytes = 64 * 1024;
 
 void ClearReadOnly(HANDLE entry, DWORD attributes) {
@@ -67,13 +65,8 @@ private:
 
 // One listed entry: its attribute cleared, and a real directory noted to be listed.
 void ClearEntry(HANDLE directory, const FILE_ID_BOTH_DIR_INFO& entry, Pending& pending) {
-    std::size_t units = entry.FileNameLength / sizeof(wchar_t);
-    if (units >= kNameUnits)
-        return;
-    wchar_t name[kNameUnits];
-    std::wmemcpy(name, entry.FileName, units);
-    name[units] = 0;
-    if (IsDotOrDotDot(name))
+    wchar_t name[win32::kNameUnits];
+    if (!win32::ListedName(entry, name))
         return;
     bool enter = IsRealDirectory(entry.FileAttributes);
     if (!enter && !(entry.FileAttributes & FILE_ATTRIBUTE_READONLY))
@@ -124,5 +117,22 @@ void ClearReadOnlyInTree(const wchar_t* path) noexcept {
     }
     std::free(listing);
 }
+
+namespace win32 {
+
+void ClearReadOnlyInEntry(const wchar_t* directory, const wchar_t* name) noexcept {
+    std::size_t directoryLength = std::wcslen(directory);
+    std::size_t nameLength = std::wcslen(name);
+    auto* path =
+        static_cast<wchar_t*>(std::malloc((directoryLength + nameLength + 1) * sizeof(wchar_t)));
+    if (!path)
+        return; // the entry keeps its attributes, and the delete then keeps what they guard
+    std::wmemcpy(path, directory, directoryLength);
+    std::wmemcpy(path + directoryLength, name, nameLength + 1);
+    ClearReadOnlyInTree(path);
+    std::free(path);
+}
+
+} // namespace win32
 
 } // namespace zyl::platform

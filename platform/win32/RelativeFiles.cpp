@@ -13,6 +13,15 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 } // namespace
 
+bool ListedName(const FILE_ID_BOTH_DIR_INFO& entry, wchar_t (&name)[kNameUnits]) noexcept {
+    std::size_t units = entry.FileNameLength / sizeof(wchar_t);
+    if (units >= kNameUnits)
+        return false;
+    std::wmemcpy(name, entry.FileName, units);
+    name[units] = 0;
+    return !IsDotOrDotDot(name);
+}
+
 HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcept {
     UNICODE_STRING text;
     std::size_t length = std::wcslen(name);

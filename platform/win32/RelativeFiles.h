@@ -10,6 +10,13 @@ namespace zyl::platform::win32 {
 // Entries named relative to an open directory's handle, never by a path: what the delete
 // walk acts through.
 
+// A name of a Windows file system holds at most 255 units; with its terminating zero, this.
+constexpr std::size_t kNameUnits = 256;
+
+// The name of one entry of a directory listing, copied with its terminating zero. False for
+// "." and "..", and for a name longer than any Windows file system holds.
+bool ListedName(const FILE_ID_BOTH_DIR_INFO& entry, wchar_t (&name)[kNameUnits]) noexcept;
+
 // Opens the entry name inside directory as itself, a reparse point included; with listing,
 // only a directory, with the right to list it. INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcept;

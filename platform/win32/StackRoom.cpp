@@ -36,13 +36,13 @@ std::size_t StackBytesLeft() noexcept {
     return here - low - kReservedBelow;
 }
 
-bool RunOnLargeStack(void (*task)(void*), void* context) noexcept {
+bool RunOnThreadWithStack(std::size_t stackBytes, void (*task)(void*), void* context) noexcept {
     if (win32::ModuleDetaching())
         return false;
     Task t{task, context};
     // A reservation: the whole stack is set aside, and committed only as it is used.
-    win32::ScopedKernelHandle thread(CreateThread(nullptr, kLargeStackBytes, RunTask, &t,
-                                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    win32::ScopedKernelHandle thread(
+        CreateThread(nullptr, stackBytes, RunTask, &t, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     return thread.IsValid() && WaitForSingleObject(thread.Get(), INFINITE) == WAIT_OBJECT_0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "ReadOnlyClear.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -57,16 +58,7 @@ bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) 
         return false;
     // The claimed directory is this user's own storage: a read-only entry in it is no
     // host's guarded file, and would keep it for good.
-    std::size_t rootLength = sweepRoot.mPath.Length();
-    std::size_t nameLength = std::wcslen(name);
-    auto* claimed =
-        static_cast<wchar_t*>(std::malloc((rootLength + nameLength + 1) * sizeof(wchar_t)));
-    if (claimed) {
-        std::wmemcpy(claimed, sweepRoot.mPath.Text(), rootLength);
-        std::wmemcpy(claimed + rootLength, name, nameLength + 1);
-        ClearReadOnlyInTree(claimed);
-        std::free(claimed);
-    }
+    win32::ClearReadOnlyInEntry(sweepRoot.mPath.Text(), name);
     // The tree walk treats a reparse point as a leaf, removed as itself.
     OpenDirectory root;
     return root.Open(sweepRoot.mPath.Text()) && DeleteTreeAt(root, name);

@@ -27,8 +27,6 @@
 namespace zyl::platform {
 namespace {
 
-// A name of a Windows file system holds at most 255 units.
-constexpr std::size_t kNameUnits = 256;
 // What one listing call fills; many entries at a time.
 constexpr DWORD kListingBytes = 64 * 1024;
 
@@ -168,13 +166,8 @@ private:
     // One listed entry: a subdirectory is noted, anything else deleted as it comes. A name
     // longer than any Windows file system holds is passed over.
     void DeleteOrNote(Frame& frame, const FILE_ID_BOTH_DIR_INFO& entry) {
-        std::size_t units = entry.FileNameLength / sizeof(wchar_t);
-        if (units >= kNameUnits)
-            return;
-        wchar_t name[kNameUnits];
-        std::wmemcpy(name, entry.FileName, units);
-        name[units] = 0;
-        if (IsDotOrDotDot(name))
+        wchar_t name[win32::kNameUnits];
+        if (!win32::ListedName(entry, name))
             return;
         ++mSeen;
         // The walk goes on past a failure: what stays makes the directory's removal fail,

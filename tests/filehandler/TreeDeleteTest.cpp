@@ -24,6 +24,7 @@
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
+#include "zyl/platform/StackRoom.h"
 #include "zyl/platform/TempStorage.h"
 
 #ifdef _WIN32

@@ -27,8 +27,4 @@ private:
     [[maybe_unused]] bool mSet = false;
 };
 
-// Runs task(context) on a new thread whose stack has the given size, as a host's worker
-// pool gives its threads, and waits for it to end. False when no such thread can start.
-bool RunOnThreadWithStack(std::size_t stackBytes, void (*task)(void*), void* context) noexcept;
-
 } // namespace zyl::platform
