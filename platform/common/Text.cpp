@@ -259,7 +259,11 @@ bool Utf8Text::Assign(const char* text, std::size_t length) noexcept {
     return true;
 }
 
-bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
+namespace {
+
+// UTF-8 of the text; a lone surrogate or a value past U+10FFFF becomes U+FFFD, or with strict
+// set makes the result false.
+bool EncodeText(const wchar_t* text, Utf8Text& out, bool strict) noexcept {
     if (!text)
         text = L"";
     std::size_t units = std::wcslen(text);
@@ -269,32 +273,27 @@ bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
     if (!bytes)
         return false;
     std::size_t length = 0;
-    for (const wchar_t* p = text; *p;)
-        length += EncodeUtf8(NextCodePoint(p), bytes + length);
-    return out.Resize(length) != nullptr;
-}
-
-bool ToValidUtf8(const wchar_t* text, Utf8Text& out) noexcept {
-    if (!text)
-        text = L"";
-    std::size_t units = std::wcslen(text);
-    if (IsAscii(text, units))
-        return NarrowAscii(text, units, out);
-    char* bytes = out.Resize(units * 4);
-    if (!bytes)
-        return false;
-    std::size_t length = 0;
     for (const wchar_t* p = text; *p;) {
         // A unit that NextCodePoint replaces is a lone surrogate or out of range; a real
         // U+FFFD in the text is kept.
         bool replacement =
             static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p)) == kReplacement;
         char32_t cp = NextCodePoint(p);
-        if (cp == kReplacement && !replacement)
+        if (strict && cp == kReplacement && !replacement)
             return false;
         length += EncodeUtf8(cp, bytes + length);
     }
     return out.Resize(length) != nullptr;
+}
+
+} // namespace
+
+bool ToUtf8(const wchar_t* text, Utf8Text& out) noexcept {
+    return EncodeText(text, out, false);
+}
+
+bool ToValidUtf8(const wchar_t* text, Utf8Text& out) noexcept {
+    return EncodeText(text, out, true);
 }
 
 bool FromValidUtf8(const char* text, std::size_t length, WideText& out) noexcept {
