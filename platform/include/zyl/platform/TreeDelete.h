@@ -30,32 +30,6 @@ bool DeleteTree(const wchar_t* path) noexcept;
 // as no attribute there keeps its owner from deleting an entry.
 void ClearReadOnlyInTree(const wchar_t* path) noexcept;
 
-// A directory held open, relative to which a walk deletes entries.
-class OpenDirectory {
-public:
-    OpenDirectory() noexcept = default;
-    OpenDirectory(const OpenDirectory&) = delete;
-    OpenDirectory& operator=(const OpenDirectory&) = delete;
-    ~OpenDirectory() { Close(); }
-
-    // Opens the directory at path (links on the way to it are followed: it is where a walk
-    // starts, not what it deletes). False when it cannot be opened.
-    bool Open(const wchar_t* path) noexcept;
-    void Close() noexcept;
-    bool IsOpen() const noexcept { return mState != nullptr; }
-
-private:
-    friend bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
-    struct State; // the backend's, in memory of the C runtime's
-    State* mState = nullptr;
-};
-
-// Deletes the entry of that name inside the open directory: a directory with everything
-// below it (as DeleteTree does), anything else as itself, a link as a link. name is one
-// component; "", ".", ".." and a name holding a separator are refused. False when anything
-// stays.
-bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
-
 // The kinds of entry a walk yields.
 enum class WalkEntryKind {
     File,          // anything that is not a directory, a link to a file among them
