@@ -92,7 +92,9 @@ private:
         mAllGone = true;
         if (!mTriedStart) {
             mTriedStart = true; // the threads wait on the lock that this thread holds
-            mThreads.Start(DeleteThreadsAllowed() - 1, Work, this);
+            int wanted = DeleteThreadsAllowed() - 1;
+            mThreads.Start(wanted < DeleteThreads::kMost ? wanted : DeleteThreads::kMost, Work,
+                           this);
         }
         mThreads.WakeWorkers();
         while (DeleteOne()) {

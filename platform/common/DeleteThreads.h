@@ -30,9 +30,9 @@ public:
     bool Prepare() noexcept;
     bool IsPrepared() const noexcept { return mState != nullptr; }
 
-    // Starts up to count threads (at most kMost in all), each running work(argument); fewer
-    // where the system refuses one (a process limit, no memory). The threads take no
-    // signal. Returns how many run now.
+    // Once, after Prepare: starts count threads (at most kMost), each running
+    // work(argument); fewer where the system refuses one (a process limit, no memory). The
+    // threads take no signal. Returns how many run.
     int Start(int count, void (*work)(void*), void* argument) noexcept;
     // Waits for every thread started to return.
     void JoinAll() noexcept;

@@ -74,18 +74,15 @@ int DeleteThreads::Start(int count, void (*work)(void*), void* argument) noexcep
     State& state = *mState;
     state.run = work;
     state.argument = argument;
-    int wanted = state.started + count;
-    if (wanted > kMost)
-        wanted = kMost;
     pthread_attr_t attributes;
-    if (state.started >= wanted || pthread_attr_init(&attributes) != 0)
-        return state.started;
+    if (count <= 0 || pthread_attr_init(&attributes) != 0)
+        return 0;
     pthread_attr_setstacksize(&attributes, kStackSize);
     // The threads take no signal: the host's handlers run on its own threads, as before.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    while (state.started < wanted &&
+    while (state.started < count &&
            pthread_create(&state.threads[state.started], &attributes, State::Run, &state) == 0)
         ++state.started;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);

@@ -92,10 +92,7 @@ int DeleteThreads::Start(int count, void (*work)(void*), void* argument) noexcep
     State& state = *mState;
     state.run = work;
     state.argument = argument;
-    int wanted = state.started + count;
-    if (wanted > kMost)
-        wanted = kMost;
-    while (state.started < wanted) {
+    while (state.started < count) {
         HANDLE thread = CreateThread(nullptr, kStackSize, State::Run, &state,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!thread)
