@@ -12,8 +12,9 @@ class SweepClaim;
 // named relative to it, so a directory swapped for a link after it was listed is removed as
 // a link and never entered; paths longer than the system's limit are no obstacle. On Win32
 // a reparse point (a link, a junction) is a leaf, removed as itself; a read-only entry stays,
-// its attribute unchanged, and so does every directory above it; long paths are reached in
-// their "\\?\" form.
+// its attribute unchanged, and so does every directory above it; an entry that another
+// program holds open without sharing its deletion is waited for, about a second at most,
+// before it stays; long paths are reached in their "\\?\" form.
 
 // Deletes the directory at path with everything below it. Any depth; a bounded number of
 // open handles; a stack use that does not grow with depth. A path that is a link to a
