@@ -40,8 +40,8 @@ bool ListLoop(const char* directory, bool directories, ZYL::Objects::ListOfStrin
         bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat status;
-            isDirectory = fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 &&
-                          S_ISDIR(status.st_mode);
+            isDirectory =
+                fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         }
         if (isDirectory != directories ||
             !zyl::platform::FromSystemBytes(entry->d_name, std::strlen(entry->d_name), name,
