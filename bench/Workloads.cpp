@@ -59,47 +59,43 @@ double WideBytes(const ListOfStrings& names) {
     return units * sizeof(wchar_t);
 }
 
-// "seconds" is the listing and the caller's release of its names, as a host that lists a
-// directory pays both; "listing" the listing alone.
-void ListFields(double listing, double seconds, int count, double wideBytes) {
-    Field("seconds", seconds);
-    Field("listing", listing);
-    Field("names", count);
-    Field("name_bytes_wide", wideBytes);
-    Field("peak_rss_kib", static_cast<double>(PeakResidentKiB()));
-    EndLine();
-}
-
-int List(IFileHandler& handler, const Args& args, bool dry) {
-    KString directory = Wide(args[0]);
-    bool directories = args[1] == "dirs";
+// Runs the listing into a new list, releases the list and prints the result line: "seconds"
+// is the listing and the caller's release of its names, as a host that lists a directory
+// pays both; "listing" the listing alone. The listing answers false when it failed.
+template <typename Listing> int TimedListing(Listing listing, bool dry) {
     auto* names = new ListOfStrings;
     double start = Now();
-    if (!dry)
-        handler.FindFiles(directory, *names, directories);
-    double listed = Now();
-    int count = names->Count();
-    double wideBytes = WideBytes(*names);
-    double released = Now();
-    delete names;
-    double end = Now();
-    ListFields(listed - start, (listed - start) + (end - released), count, wideBytes);
-    return dry || count > 0 ? 0 : 1;
-}
-
-int ListLoopPeer(IFileHandler&, const Args& args, bool dry) {
-    bool directories = args[1] == "dirs";
-    auto* names = new ListOfStrings;
-    double start = Now();
-    bool listed = dry || ListLoop(args[0].c_str(), directories, *names);
+    bool listed = dry || listing(*names);
     double end = Now();
     int count = names->Count();
     double wideBytes = WideBytes(*names);
     double released = Now();
     delete names;
     double freed = Now();
-    ListFields(end - start, (end - start) + (freed - released), count, wideBytes);
+    Field("seconds", (end - start) + (freed - released));
+    Field("listing", end - start);
+    Field("names", count);
+    Field("name_bytes_wide", wideBytes);
+    Field("peak_rss_kib", static_cast<double>(PeakResidentKiB()));
+    EndLine();
     return listed && (dry || count > 0) ? 0 : 1;
+}
+
+int List(IFileHandler& handler, const Args& args, bool dry) {
+    KString directory = Wide(args[0]);
+    bool directories = args[1] == "dirs";
+    return TimedListing(
+        [&](ListOfStrings& names) {
+            handler.FindFiles(directory, names, directories);
+            return true;
+        },
+        dry);
+}
+
+int ListLoopPeer(IFileHandler&, const Args& args, bool dry) {
+    bool directories = args[1] == "dirs";
+    return TimedListing(
+        [&](ListOfStrings& names) { return ListLoop(args[0].c_str(), directories, names); }, dry);
 }
 
 // Each try is one candidate; the search and the C loop both walk all directories for a miss
