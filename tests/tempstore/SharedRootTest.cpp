@@ -627,11 +627,12 @@ std::wstring Replaced(std::wstring text, const std::wstring& own) {
 fs::path Resolved(const std::wstring& text, const fs::path& T, const std::wstring& own) {
     const std::wstring local = L"LOCAL/";
     if (text.rfind(local, 0) == 0) {
+        const auto separator = static_cast<wchar_t>(fs::path::preferred_separator);
         std::wstring steps = text.substr(local.size());
         for (wchar_t& unit : steps)
             if (unit == L'/')
-                unit = fs::path::preferred_separator;
-        return (T.parent_path() / "local").wstring() + fs::path::preferred_separator + steps;
+                unit = separator;
+        return (T.parent_path() / "local").wstring() + separator + steps;
     }
     for (const wchar_t* place : {L"HOME/", L"RUNTIME/"}) {
         std::wstring prefix = place;
