@@ -263,11 +263,16 @@ bool ForbidNewThreads(std::string* why) {
 // space limit would leave no room for.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZYL_TEST_SANITIZED 1
+#define ZYL_TEST_SANITIZED
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZYL_TEST_SANITIZED 1
+#define ZYL_TEST_SANITIZED
+#endif
+#ifdef ZYL_TEST_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
 #endif
 
 namespace {
@@ -288,12 +293,11 @@ std::uint64_t AddressSpaceBytes() {
 
 int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* context,
                              std::string* why) {
-#ifdef ZYL_TEST_SANITIZED
-    (void)moreBytes, (void)work, (void)context;
-    if (why)
-        *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
-    return -1;
-#else
+    if (kSanitized) {
+        if (why)
+            *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
+        return -1;
+    }
     std::fflush(nullptr);
     pid_t child = fork();
     if (child < 0) {
@@ -321,7 +325,6 @@ int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* 
         return -1;
     }
     return WEXITSTATUS(status);
-#endif
 }
 
 } // namespace zyltest
