@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -218,33 +217,6 @@ bool BecomeAccount(const Owner& account, std::string* why) {
     if (why)
         *why = Reason("cannot become the account");
     return false;
-}
-
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why) {
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // The copy leaves without exit handlers: they are the test program's, not its.
-        int code = BecomeAccount(account, nullptr) ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot become the account"
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
 }
 
 bool ForbidNewThreads(std::string* why) {
