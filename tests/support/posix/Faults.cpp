@@ -1,4 +1,5 @@
 #include "support/Faults.h"
+#include "support/posix/ForkedChild.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -270,33 +271,16 @@ int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* 
             *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
         return -1;
     }
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // Measured in the copy itself, so that the limit counts from what it already holds.
-        rlimit limit;
+    // Measured in the child itself, so that the limit counts from what it already holds.
+    auto limit = [moreBytes] {
+        rlimit room;
         std::uint64_t now = AddressSpaceBytes();
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(now + moreBytes);
-        int code = now != 0 && setrlimit(RLIMIT_AS, &limit) == 0 ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot limit its address space"
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        room.rlim_cur = room.rlim_max = static_cast<rlim_t>(now + moreBytes);
+        return now != 0 && setrlimit(RLIMIT_AS, &room) == 0;
+    };
+    return RunForkedChild(
+        limit, [work, context] { return work(context); },
+        "the forked child cannot limit its address space", why);
 }
 
 } // namespace zyltest
