@@ -220,7 +220,13 @@ bool BecomeAccount(const Owner& account, std::string* why) {
     return false;
 }
 
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why) {
+namespace {
+
+// Runs work(context) in a forked copy of this process once setUp(setting) has changed the
+// copy, and gives the copy's exit code (work's result, 0..125); -1, with the reason, when
+// the copy cannot be made or set up (notSetUp tells why).
+int RunForkedCopy(bool (*setUp)(const void*), const void* setting, const char* notSetUp,
+                  int (*work)(void*), void* context, std::string* why) {
     std::fflush(nullptr);
     pid_t child = fork();
     if (child < 0) {
@@ -230,7 +236,7 @@ int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::st
     }
     if (child == 0) {
         // The copy leaves without exit handlers: they are the test program's, not its.
-        int code = BecomeAccount(account, nullptr) ? work(context) : 126;
+        int code = setUp(setting) ? work(context) : 126;
         std::fflush(nullptr);
         std::_Exit(code);
     }
@@ -240,11 +246,21 @@ int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::st
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
         if (why)
             *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot become the account"
+                       ? notSetUp
                        : "the forked copy did not end normally";
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why) {
+    auto become = [](const void* setting) {
+        return BecomeAccount(*static_cast<const Owner*>(setting), nullptr);
+    };
+    return RunForkedCopy(become, &account, "the forked copy cannot become the account", work,
+                         context, why);
 }
 
 bool ForbidNewThreads(std::string* why) {
@@ -298,33 +314,16 @@ int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* 
             *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
         return -1;
     }
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // Measured in the copy itself, so that the limit counts from what it already holds.
-        rlimit limit;
+    // Measured in the copy itself, so that the limit counts from what it already holds.
+    auto limit = [](const void* setting) {
         std::uint64_t now = AddressSpaceBytes();
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(now + moreBytes);
-        int code = now != 0 && setrlimit(RLIMIT_AS, &limit) == 0 ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot limit its address space"
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        rlimit limits;
+        limits.rlim_cur = limits.rlim_max =
+            static_cast<rlim_t>(now + *static_cast<const std::uint64_t*>(setting));
+        return now != 0 && setrlimit(RLIMIT_AS, &limits) == 0;
+    };
+    return RunForkedCopy(limit, &moreBytes, "the forked copy cannot limit its address space", work,
+                         context, why);
 }
 
 } // namespace zyltest
