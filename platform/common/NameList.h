@@ -10,8 +10,9 @@ namespace zyl::platform {
 
 // The names of a directory's subdirectories, noted while it is listed and entered after:
 // each followed by a zero unit in one block on the C runtime's heap, taken in the order
-// noted. Plain data, so that an array of walk frames holding lists may move when it grows
-// (a GrowingArray would not be); Release frees the block.
+// noted. Plain data, so that an array of walk frames holding lists may move by a copy of
+// its bytes when it grows, which a GrowingArray (it frees its items itself) may not;
+// Release frees the block.
 template <typename Unit> struct NameList {
     Unit* units = nullptr;
     std::size_t used = 0;
