@@ -6,6 +6,7 @@
 #include "../common/JoinedText.h"
 #include "Handles.h"
 #include "PrivateAccess.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -40,10 +41,11 @@ bool IsRealDirectory(DWORD attributes) {
 constexpr DWORD kRootAccess =
     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
 constexpr DWORD kRootSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Opens the entry itself: a junction or a symbolic link is held as the link, not followed.
-HANDLE OpenEntry(const wchar_t* path) {
-    return CreateFileW(path, kRootAccess, kRootSharing, nullptr, OPEN_EXISTING,
+HANDLE OpenEntry(const wchar_t* path, DWORD access = kRootAccess, DWORD sharing = kRootSharing) {
+    return CreateFileW(path, access, sharing, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -130,8 +132,14 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
 bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
     Close();
     WideText path;
-    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path) ||
-        !IsRealDirectory(GetFileAttributesW(path.Text())) || !Join(parent.mPath, name, true, mPath))
+    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path))
+        return false;
+    // Checked and made the user's alone on the directory itself, never through a link; the
+    // rules it took over from the sweep root may let others read it. Not held: it goes when
+    // the handler clears it.
+    win32::ScopedFileHandle opened(OpenEntry(path.Text(), kRootAccess | WRITE_DAC, kShareAll));
+    if (!opened.IsValid() || win32::WhyNotPrivateRoot(opened.Get()) != RootProblem::None ||
+        !win32::KeepPrivate(opened.Get()) || !Join(parent.mPath, name, true, mPath))
         return false;
     mHandle = 0;
     return true;
@@ -188,7 +196,8 @@ RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) n
     StorageDirectory parent;
     if (!parent.OpenTempRoot(local.Text()))
         return WhyTempRootNotOpened(local.Text());
-    win32::ScopedFileHandle held(CreateFileW(local.Text(), kRootAccess, kRootSharing, nullptr,
+    // Only looked at, not held: it is the profile's, which others may hold open as they like.
+    win32::ScopedFileHandle held(CreateFileW(local.Text(), kRootAccess, kShareAll, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     RootProblem problem = held.IsValid() ? win32::WhyNotPrivateRoot(held.Get())
                                          : WhyNotOpened(local.Text(), GetLastError());
@@ -224,43 +233,43 @@ RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
                : RootProblem::Unreadable;
 }
 
+struct StorageListing::State {
+    win32::ScopedFindHandle find;
+    bool pending = false; // the first entry is read but not yet taken
+};
+
 StorageListing::~StorageListing() {
-    if (mHandle)
-        FindClose(reinterpret_cast<HANDLE>(mHandle));
+    FreeState(mState);
 }
 
 bool StorageListing::Start(const StorageDirectory& directory) noexcept {
-    if (mHandle)
-        FindClose(reinterpret_cast<HANDLE>(mHandle));
-    mHandle = 0;
-    mPending = false;
+    FreeState(mState);
     WideText pattern;
     if (!directory.IsOpen() || !Join(directory.mPath, L"*", false, pattern))
         return false;
     WIN32_FIND_DATAW found;
-    HANDLE handle = FindFirstFileW(pattern.Text(), &found);
-    if (handle == INVALID_HANDLE_VALUE)
+    win32::ScopedFindHandle find(FindFirstFileW(pattern.Text(), &found));
+    if (!find.IsValid() || !(mState = MakeState<State>()))
         return false;
-    mHandle = reinterpret_cast<std::intptr_t>(handle);
-    mPending = mName.Assign(found.cFileName) && IsRealDirectory(found.dwFileAttributes);
+    mState->find.Reset(find.Release());
+    mState->pending = mName.Assign(found.cFileName) && IsRealDirectory(found.dwFileAttributes);
     return true;
 }
 
 bool StorageListing::Next() noexcept {
-    if (!mHandle)
+    if (!mState)
         return false;
-    auto handle = reinterpret_cast<HANDLE>(mHandle);
     for (;;) {
-        if (mPending) {
-            mPending = false;
+        if (mState->pending) {
+            mState->pending = false;
             const wchar_t* name = mName.Text();
             if (std::wcscmp(name, L".") && std::wcscmp(name, L".."))
                 return true;
         }
         WIN32_FIND_DATAW found;
-        if (!FindNextFileW(handle, &found))
+        if (!FindNextFileW(mState->find.Get(), &found))
             return false;
-        mPending = IsRealDirectory(found.dwFileAttributes) && mName.Assign(found.cFileName);
+        mState->pending = IsRealDirectory(found.dwFileAttributes) && mName.Assign(found.cFileName);
     }
 }
 

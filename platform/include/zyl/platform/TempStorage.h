@@ -70,7 +70,8 @@ public:
     // None when it is held open.
     RootProblem OpenRoot(const StorageDirectory& parent, const wchar_t* name, bool make) noexcept;
     // Opens the entry of the parent as an activated directory: a real directory of this
-    // user's, which is then kept to the user alone (0700 on POSIX). False when it is not one.
+    // user's, which is then kept to the user alone (0700 on POSIX; on Win32 access rules for
+    // the user, the local system and Administrators alone). False when it is not one.
     bool OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept;
     // True when the open directory holds an entry of the name, of whatever kind.
     bool HoldsEntry(const wchar_t* name) const noexcept;
@@ -207,9 +208,10 @@ public:
     bool Next() noexcept;
     const wchar_t* Name() const noexcept { return mName.Text(); }
 
+    struct State; // the backend's, in memory of the C runtime's; null when not listing
+
 private:
-    std::intptr_t mHandle = 0; // POSIX: DIR*; Win32: the find handle
-    bool mPending = false;     // Win32: the first entry is read but not yet taken
+    State* mState = nullptr;
     WideText mName;
 };
 
