@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -363,19 +364,23 @@ TEST_F(TreeDeleteTest, ReadOnlyEntriesGoOnPosixAndStayOnWindows) {
 }
 
 // A derived handler that checks each call of a chain's delete against the chain: every
-// directory level and every file seen once, by one thread at a time. Its paths are not
-// kept (a deep chain's paths would fill the memory): each is known by its length, as the
-// chain's levels are all named "d" and hold the one file "f". With frameBytes, each of its
-// DeleteDirectory calls takes that much stack of its own, as an override that formats a
-// message into a buffer on its stack does.
+// directory level and every file seen once, by one thread at a time, and each call's path
+// reading as it did once the base operation has returned. Its paths are not kept (a deep
+// chain's paths would fill the memory), nor counted at every level (that would take time
+// in the square of the depth): calls nest, so a call's level is the number of directory
+// calls under way around it, and its path must be the top and "/d" for each level below
+// it, "/f" after that for the level's file. The first levels and every 1024th one are
+// counted whole (GetLen) and read unit by unit; the others end where their level says.
+// With frameBytes, each of its DeleteDirectory calls takes that much stack of its own, as
+// an override that formats a message into a buffer on its stack does.
 class ChainCheckingHandler : public ZYLFileHandler {
 public:
     ChainCheckingHandler(const std::wstring& top, int depth, std::size_t frameBytes)
-        : directories(depth), files(depth), mTop(top.size()), mFrameBytes(frameBytes) {}
+        : directories(depth), files(depth), mTop(top), mFrameBytes(frameBytes) {}
 
     bool DeleteDirectory(const KString& path) override {
-        Enter();
-        Note(path, false);
+        std::size_t level = Enter(false);
+        bool known = Note(path, false, level);
         bool removed;
         if (mFrameBytes) {
             // A buffer of its own on the stack, written at both ends so that it is used.
@@ -387,58 +392,86 @@ public:
         } else {
             removed = ZYLFileHandler::DeleteDirectory(path);
         }
-        Leave();
+        if (known && !Names(path, false, level))
+            ++changed;
+        Leave(false);
         return removed;
     }
     bool DelFile(const KString& path) override {
-        Enter();
-        Note(path, true);
+        std::size_t level = Enter(true);
+        bool known = Note(path, true, level);
         bool removed = ZYLFileHandler::DelFile(path);
-        Leave();
+        if (known && !Names(path, true, level))
+            ++changed;
+        Leave(true);
         return removed;
     }
 
     // How often each level was seen: its directory (the chain's top is level 0), its file.
     std::vector<int> directories, files;
     int strangers = 0;       // calls for a path that names no entry of the chain
+    int changed = 0;         // calls whose path read otherwise after the base operation
     bool overlapped = false; // a call came while another one ran on another thread
     std::set<std::thread::id> threads;
 
 private:
+    // Levels whose paths are counted whole: all of a chain of a few thousand levels.
+    static constexpr std::size_t kCountedLevels = 8192;
+    static constexpr std::size_t kCountedEvery = 1024;
+
     // Calls nest: each ends before the one that it runs inside of, on the thread that made
-    // it. Two threads in the handler at once would end their calls out of that order.
-    void Enter() {
+    // it. Two threads in the handler at once would end their calls out of that order. Gives
+    // the call's level: a file's is that of the directory call it comes from (none, past
+    // every level, when no directory call is under way).
+    std::size_t Enter(bool file) {
         std::lock_guard<std::mutex> lock(mLock);
         mOpen.push_back(std::this_thread::get_id());
         threads.insert(mOpen.back());
+        std::size_t level = file ? mOpenDirectories - 1 : mOpenDirectories;
+        if (!file)
+            ++mOpenDirectories;
+        return level;
     }
-    void Leave() {
+    void Leave(bool file) {
         std::lock_guard<std::mutex> lock(mLock);
         if (mOpen.empty() || mOpen.back() != std::this_thread::get_id())
             overlapped = true;
         if (!mOpen.empty())
             mOpen.pop_back();
+        if (!file)
+            --mOpenDirectories;
     }
-    // The top is mTop units long; each level below adds "/d", and a level's file "/f".
-    void Note(const KString& path, bool file) {
-        std::size_t length = path.GetLen();
+    // Whether the path is the one of that level's directory or file.
+    bool Names(const KString& path, bool file, std::size_t level) const {
+        std::size_t length = mTop.size() + 2 * level + (file ? 2 : 0);
         const wchar_t* text = path.ToChars();
-        std::size_t below = length - mTop;
-        std::size_t level = file ? (below - 2) / 2 : below / 2;
+        if (level < kCountedLevels || level % kCountedEvery == 0) {
+            if (path.GetLen() != length || mTop.compare(0, mTop.size(), text, mTop.size()) != 0)
+                return false;
+            for (std::size_t at = mTop.size(); at < length; at += 2)
+                if (text[at] != L'/' || text[at + 1] != (file && at + 2 == length ? L'f' : L'd'))
+                    return false;
+            return true;
+        }
+        return text[length] == 0 && text[length - 2] == L'/' &&
+               text[length - 1] == (file ? L'f' : L'd');
+    }
+    // Counts the call for its level; false for a stranger.
+    bool Note(const KString& path, bool file, std::size_t level) {
         std::vector<int>& seen = file ? files : directories;
-        bool named =
-            length >= mTop && below % 2 == 0 && level < seen.size() &&
-            (below == 0 || (text[length - 2] == L'/' && text[length - 1] == (file ? L'f' : L'd')));
-        if (named)
+        bool known = level < seen.size() && Names(path, file, level);
+        if (known)
             ++seen[level];
         else
             ++strangers;
+        return known;
     }
 
-    std::size_t mTop;
+    std::wstring mTop;
     std::size_t mFrameBytes;
     std::mutex mLock;
     std::vector<std::thread::id> mOpen; // the calls under way, innermost last
+    std::size_t mOpenDirectories = 0;   // the DeleteDirectory calls among them
 };
 
 // A scratch directory in a file system that lives in memory (Linux: /dev/shm), removed
@@ -495,7 +528,7 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
     // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
     // shallower chains, each still past what the stack holds when every level takes 24 KiB.
     const int baseDepth = kWindows ? 300 : 100000;
-    const int derivedDepth = kWindows ? 300 : 5000;
+    const int derivedDepth = kWindows ? 300 : 100000;
     const DepthCase rows[] = {
         {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
         {"the base handler from the main thread", false, baseDepth, false, 0},
@@ -539,6 +572,7 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
             EXPECT_EQ(std::count(checking.files.begin(), checking.files.end(), 1), row.depth)
                 << "every level's DelFile once";
             EXPECT_EQ(checking.strangers, 0);
+            EXPECT_EQ(checking.changed, 0) << "a path read otherwise once the base call returned";
             EXPECT_FALSE(checking.overlapped) << "the handler was called by one thread at a time";
             // The stack that the walk needs is past what the thread has: it went on elsewhere.
             // (Windows' chain of 300 plain levels is too shallow to need that.)
@@ -550,6 +584,103 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
             std::error_code error;
             fs::remove_all(Long(tree), error);
         }
+    }
+}
+
+// A derived handler that keeps every path it is handed and passes on either that very
+// string or a copy of it, as an override that builds its own string does; after the base
+// operation it reads the path that it was handed again.
+class PathKeepingHandler : public ZYLFileHandler {
+public:
+    explicit PathKeepingHandler(bool passCopies) : mPassCopies(passCopies) {}
+
+    bool DeleteDirectory(const KString& path) override {
+        std::wstring before = Keep(directories, path);
+        bool removed = mPassCopies ? ZYLFileHandler::DeleteDirectory(KString(path))
+                                   : ZYLFileHandler::DeleteDirectory(path);
+        Reread(path, before);
+        return removed;
+    }
+    bool DelFile(const KString& path) override {
+        std::wstring before = Keep(files, path);
+        bool removed =
+            mPassCopies ? ZYLFileHandler::DelFile(KString(path)) : ZYLFileHandler::DelFile(path);
+        Reread(path, before);
+        return removed;
+    }
+
+    std::map<std::wstring, int> directories, files; // each path handed over, how often
+    int changed = 0; // calls whose path read otherwise after the base operation
+
+private:
+    static std::wstring Keep(std::map<std::wstring, int>& seen, const KString& path) {
+        std::wstring text(path.ToChars(), path.GetLen());
+        ++seen[text];
+        return text;
+    }
+    void Reread(const KString& path, const std::wstring& before) {
+        if (path.GetLen() != before.size() || before != path.ToChars())
+            ++changed;
+    }
+
+    bool mPassCopies;
+};
+
+// The full paths of a tree's entries, each once.
+struct TreePaths {
+    std::map<std::wstring, int> directories, files;
+};
+
+// A chain of depth levels at top whose every level holds a file "f", a directory "leaf"
+// with a file "g", and the next level, named by runs of "d" of mixed lengths, so that a
+// level's entries have paths of different lengths one after the other and the paths grow
+// unevenly on the way down. Gives the paths that a derived handler is handed for it, top
+// as topText.
+TreePaths MakeBranchyChain(const fs::path& top, const std::wstring& topText, int depth) {
+    const std::size_t lengths[] = {1, 40, 3, 120};
+    TreePaths paths;
+    fs::path level = Long(top);
+    std::wstring text = topText;
+    fs::create_directory(level);
+    for (int i = 0;; ++i) {
+        paths.directories[text] = 1;
+        Write(level / "f");
+        paths.files[text + L"/f"] = 1;
+        fs::create_directory(level / "leaf");
+        Write(level / "leaf" / "g");
+        paths.directories[text + L"/leaf"] = 1;
+        paths.files[text + L"/leaf/g"] = 1;
+        if (i + 1 == depth)
+            return paths;
+        std::wstring name(lengths[i % 4], L'd');
+        level /= name;
+        text += L"/" + name;
+        fs::create_directory(level);
+    }
+}
+
+// Whether an override passes on the string that the walk handed it or a copy, it is handed
+// every entry once with its full path, the path it was handed reads as before once the base
+// operation returns, and nothing beside the tree goes.
+TEST_F(TreeDeleteTest, AnOverrideThatPassesOnItsPathOrACopySeesEveryEntryOnceInFull) {
+    // (Wine: the depth at which each level's lookups stay quick.)
+    const int depth = kWindows ? 30 : 60;
+    fs::path sentinel = Path(L"sentinel");
+    MakeSentinel(sentinel);
+    for (bool passCopies : {false, true}) {
+        SCOPED_TRACE(passCopies ? "passes on a copy" : "passes on the path it was handed");
+        fs::path tree = Path(L"tree");
+        std::wstring top = tree.generic_wstring();
+        TreePaths expected = MakeBranchyChain(tree, top, depth);
+        PathKeepingHandler handler(passCopies);
+        EXPECT_TRUE(handler.DeleteDirectory(KString(top.c_str())));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+        EXPECT_EQ(FilesIn(sentinel), kSentinelFiles);
+        EXPECT_EQ(handler.directories, expected.directories);
+        EXPECT_EQ(handler.files, expected.files);
+        EXPECT_EQ(handler.changed, 0);
+        std::error_code error;
+        fs::remove_all(Long(tree), error);
     }
 }
 
