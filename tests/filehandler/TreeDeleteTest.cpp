@@ -50,6 +50,18 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // A derived handler that passes every entry on to the base operations, as a logging or
 // filtering handler does: the walk then runs through its DelFile and DeleteDirectory.
 class PassingHandler : public ZYLFileHandler {
@@ -525,10 +537,14 @@ struct DepthTask {
 // handler's walk goes on on a thread of its own where the stack runs short, one thread at a
 // time, and sees every entry once; the base handler's walk needs no stack per level.
 TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
-    // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
-    // shallower chains, each still past what the stack holds when every level takes 24 KiB.
+    // Windows runs shallower chains, each still past what the stack holds when every level
+    // takes 24 KiB: a Windows path holds at most 32,767 units (about 16,000 levels of "d"),
+    // and wine makes each level of a chain cost time in proportion to its depth.
+    // ThreadSanitizer keeps a record of at most 65,536 nested calls per thread, of which
+    // each level of a derived walk takes three, and a thread's 64 MiB of stack holds more
+    // levels than that: under it, derived chains stop short of that record's end.
     const int baseDepth = kWindows ? 300 : 100000;
-    const int derivedDepth = kWindows ? 300 : 100000;
+    const int derivedDepth = kWindows ? 300 : kThreadSanitizer ? 16000 : 100000;
     const DepthCase rows[] = {
         {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
         {"the base handler from the main thread", false, baseDepth, false, 0},
