@@ -46,13 +46,12 @@ public:
     WalkPath& operator=(const WalkPath&) = delete;
 
     const KString& Text() const { return mText; }
-    bool Failed() const { return mText.Failed(); }
     // The length of the root's path, which the text holds at first.
     std::uint64_t RootLength() const { return mRootLength; }
 
     // Makes the text the path of the entry called name in the directory whose path is the
-    // text's first `directory` units, and gives its length; 0 when memory runs out (a name
-    // longer than any file system holds, a string that could not be made), the text as it was.
+    // text's first `directory` units, and gives its length; 0, with the text as it was, when
+    // there is no memory for it.
     std::uint64_t Enter(std::uint64_t directory, const wchar_t* name) {
         if (mText.Failed())
             return 0;
@@ -107,8 +106,8 @@ private:
             grown += grown;
         if (grown.Failed())
             return false;
-        // Units that the string held are its own until it next grows: Enter writes into
-        // them past the zero that ends the shorter text.
+        // Buffer() hands out the string's own units, and a zero written into them shortens
+        // the text without giving any back: Enter writes past that zero, within this room.
         mRoom = grown.GetLen();
         grown.Buffer()[kept] = 0;
         mText.Swap(grown);
