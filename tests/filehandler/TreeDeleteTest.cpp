@@ -50,6 +50,7 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
+// Builds with ThreadSanitizer, which bounds how deep calls may nest on one thread.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kThreadSanitizer = true;
 #elif defined(__has_feature)
@@ -533,32 +534,16 @@ struct DepthTask {
     }
 };
 
-// A chain deeper than any thread's stack holds when every level is a call: the derived
-// handler's walk goes on on a thread of its own where the stack runs short, one thread at a
-// time, and sees every entry once; the base handler's walk needs no stack per level.
-TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
-    // Windows runs shallower chains, each still past what the stack holds when every level
-    // takes 24 KiB: a Windows path holds at most 32,767 units (about 16,000 levels of "d"),
-    // and wine makes each level of a chain cost time in proportion to its depth.
-    // ThreadSanitizer keeps a record of at most 65,536 nested calls per thread, of which
-    // each level of a derived walk takes three, and a thread's 64 MiB of stack holds more
-    // levels than that: under it, derived chains stop short of that record's end.
-    const int baseDepth = kWindows ? 300 : 100000;
-    const int derivedDepth = kWindows ? 300 : kThreadSanitizer ? 16000 : 100000;
-    const DepthCase rows[] = {
-        {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
-        {"the base handler from the main thread", false, baseDepth, false, 0},
-        {"a derived handler from a 128 KiB stack", true, derivedDepth, true, 0},
-        {"a derived handler from the main thread", true, derivedDepth, false, 0},
-        {"a derived handler of 24 KiB a level from a 128 KiB stack", true, kWindows ? 300 : 1000,
-         true, 24 * 1024},
-        {"a derived handler of 24 KiB a level from the main thread", true, kWindows ? 300 : 3000,
-         false, 24 * 1024},
-    };
+// Builds each row's chain at base/tree beside base/sentinel (base: in memory where the
+// machine has a file system there, else scratch), deletes it as the row says, and checks that
+// the tree is gone, the sentinel whole, every handle given back and, for a derived handler,
+// every entry seen once, one call at a time, each path reading as before once the base call
+// returned.
+void RunDepthCases(const std::vector<DepthCase>& rows, const fs::path& scratch) {
     // A disk's file system takes a while to remove 100,000 directories one after the
     // other; the chains lie in memory where the machine has a file system there.
     RamScratch ram;
-    fs::path base = ram.Path().empty() ? Path(L"") : ram.Path();
+    fs::path base = ram.Path().empty() ? scratch : ram.Path();
     fs::path sentinel = base / "sentinel";
     MakeSentinel(sentinel);
     for (const DepthCase& row : rows) {
@@ -596,11 +581,54 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
                 EXPECT_GT(checking.threads.size(), 1u);
             }
         }
-        if (HasFailure()) {
+        if (::testing::Test::HasFailure()) {
             std::error_code error;
             fs::remove_all(Long(tree), error);
         }
     }
+}
+
+// A chain deeper than any thread's stack holds when every level is a call: the derived
+// handler's walk goes on on a thread of its own where the stack runs short, one thread at a
+// time, and sees every entry once; the base handler's walk needs no stack per level.
+TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
+    // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
+    // shallower chains, each still past what the stack holds when every level takes 24 KiB.
+    const int baseDepth = kWindows ? 300 : 100000;
+    const int derivedDepth = kWindows ? 300 : 5000;
+    RunDepthCases(
+        {
+            {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
+            {"the base handler from the main thread", false, baseDepth, false, 0},
+            {"a derived handler from a 128 KiB stack", true, derivedDepth, true, 0},
+            {"a derived handler from the main thread", true, derivedDepth, false, 0},
+            {"a derived handler of 24 KiB a level from a 128 KiB stack", true,
+             kWindows ? 300 : 1000, true, 24 * 1024},
+            {"a derived handler of 24 KiB a level from the main thread", true,
+             kWindows ? 300 : 3000, false, 24 * 1024},
+        },
+        Path(L""));
+}
+
+// A derived handler deletes a chain of 100,000 levels as the base handler does, from a small
+// stack and from the main thread: the walk's memory and time grow with the depth, not with
+// its square, and every entry is seen once. (The valgrind step leaves it out: past the test
+// above's 5,000 levels, it takes the same paths through the code, and a minute there.)
+TEST_F(TreeDeleteTest, AHundredThousandLevelChainGoesThroughADerivedHandler) {
+    if (kWindows)
+        GTEST_SKIP() << "a Windows path holds at most 32,767 units (about 16,000 levels of "
+                        "\"d\"), and wine makes each level cost time in proportion to its "
+                        "depth: the test above runs Windows' derived chains, 300 deep";
+    // ThreadSanitizer keeps a record of at most 65,536 nested calls per thread, of which
+    // each level of a derived walk takes three, and a thread's 64 MiB of stack holds more
+    // levels than that: under it, the chain stops short of that record's end.
+    const int depth = kThreadSanitizer ? 16000 : 100000;
+    RunDepthCases(
+        {
+            {"a derived handler from a 128 KiB stack", true, depth, true, 0},
+            {"a derived handler from the main thread", true, depth, false, 0},
+        },
+        Path(L""));
 }
 
 // A derived handler that keeps every path it is handed and passes on either that very
