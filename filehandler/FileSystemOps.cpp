@@ -1,5 +1,6 @@
 // The well-known directories and the plain file-system operations.
-#include "../tempstore/StorageRoots.h"
+#include "NewOwnedString.h"
+#include "TempRootReports.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FailureCode.h"
 #include "zyl/platform/FileSystem.h"
@@ -19,14 +20,9 @@ void UseForwardSlashes(KString& text) {
 // A new string on the host heap holding the text with "/" for every "\"; null when it
 // cannot be allocated.
 KString* NewPathString(const wchar_t* text) {
-    auto* result = new KString(text);
-    if (!result)
-        return nullptr;
-    if (result->Failed()) {
-        delete result;
-        return nullptr;
-    }
-    UseForwardSlashes(*result);
+    KString* result = NewOwnedString(text);
+    if (result)
+        UseForwardSlashes(*result);
     return result;
 }
 

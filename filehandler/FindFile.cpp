@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "EncodedSearchPaths.h"
+#include "NewOwnedString.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FailureCode.h"
 #include "zyl/platform/Search.h"
@@ -99,12 +100,7 @@ public:
         zyl::platform::WideText full;
         if (!zyl::platform::FullPath(mFound.ToChars(), full))
             return nullptr;
-        auto* result = new KString(full.Text());
-        if (result && result->Failed()) {
-            delete result;
-            return nullptr;
-        }
-        return result;
+        return NewOwnedString(full.Text());
     }
 
 private:

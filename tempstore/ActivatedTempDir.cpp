@@ -1,10 +1,13 @@
 // The activated temporary directory, its marker, temporary file names and the sweep.
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "ExactClass.h"
 #include "HandlerSweep.h"
 #include "InstalledHandler.h"
+#include "NewOwnedString.h"
 #include "StorageRoots.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileSystem.h"
@@ -20,16 +23,6 @@ const wchar_t kMarkerName[] = L"wip";
 // when it already names an entry: two handlers activating in one second draw the same
 // numbers, and two pairs of numbers can run together into one name (45 and 6, 4 and 56).
 constexpr int kNameDraws = 64;
-
-// A new copy on the host heap; null when it cannot be allocated.
-KString* NewCopy(const KString& text) {
-    auto* copy = new KString(text);
-    if (copy && copy->Failed()) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
 
 // The temp root from the installed handler, ending with a separator; null when there is
 // none or it is empty, as a path built on nothing would land in the current directory. A
@@ -81,6 +74,67 @@ bool StillActivated(ZYLFileHandler& handler, KString* path,
     return handler.IsDirectory(path);
 }
 
+// Seeds the generator with the time in seconds for a new activation. seed and draws are the
+// handler's record of the last activation's seed and of the names drawn from its sequence:
+// a new second starts the count anew, the same second goes on past the draws made.
+void SeedNameDraws(unsigned& seed, int& draws) {
+    unsigned now = static_cast<unsigned>(zyl::platform::CalendarTimeSeconds());
+    std::srand(now);
+    if (now != seed) {
+        seed = now;
+        draws = 0;
+    }
+}
+
+// Opens, checked, the sweep root under the installed handler's temp root, making what is
+// missing; base receives the directory that the sweep root lies in. False when there is no
+// temp root or no sweep root to use.
+bool OpenActivationRoot(IFileHandler& self, KString& base,
+                        zyl::platform::StorageDirectory& sweepRoot) {
+    KString* root = TempRoot(InstalledHandler(self));
+    if (!root)
+        return false;
+    bool opened = OpenSweepRoot(*root, &InstalledHandler(self), base, sweepRoot);
+    delete root;
+    return opened;
+}
+
+// The paths of a new activated directory named name in the sweep root that lies in base:
+// the directory as it is made, as it is stored and handed out (ending with "/"), and its
+// marker. A failed allocation shows in marker, which is built from the others.
+struct ActivationPaths {
+    ActivationPaths(const KString& base, const KString& name)
+        : path(base + zyl::platform::SweepRootFromTempRoot() + name), stored(path + L"/"),
+          marker(stored + kMarkerName) {}
+
+    KString path;
+    KString stored;
+    KString marker;
+};
+
+// Makes the directory through the installed handler and takes it up in holder when the
+// directory made is the one in the checked sweep root; null, with holder released, when the
+// name led elsewhere or nothing was made, so that nothing of this handler goes there. What
+// MakeDirectory answers is not examined: opening the directory tells.
+zyl::platform::StorageDirectory*
+MakeActivatedDirectory(IFileHandler& self, const zyl::platform::StorageDirectory& sweepRoot,
+                       const KString& name, KString& path,
+                       std::unique_ptr<zyl::platform::StorageDirectory> holder) {
+    InstalledHandler(self).MakeDirectory(&path);
+    return holder->OpenActivated(sweepRoot, name.ToChars()) ? holder.release() : nullptr;
+}
+
+// Closes the marker of the earlier activation and, when there is a directory to mark, opens
+// the new one at markerPath. Held open, never read or written: the file exists while this
+// handler lives.
+void ReplaceMarker(std::FILE*& marker, const KString* markerPath) {
+    if (marker)
+        std::fclose(marker);
+    marker = nullptr;
+    if (markerPath)
+        marker = ZYL::OS::wfopen(*markerPath, L"wD");
+}
+
 } // namespace
 
 void ZYLFileHandler::ForgetActivatedDirectory() {
@@ -95,56 +149,32 @@ KString* ZYLFileHandler::GetActivatedTempDir() {
     // new activation.
     if (!StillActivated(*this, mActivatedTempDir, mActivatedDirectory) || !mActivatedTempDir) {
         ForgetActivatedDirectory();
-
         // Seeded before the installed handler is asked for the temp root: a TempDirectory
         // that draws numbers of its own draws from this activation's sequence.
-        unsigned seed = static_cast<unsigned>(zyl::platform::CalendarTimeSeconds());
-        std::srand(seed);
-        if (seed != mActivationSeed) {
-            mActivationSeed = seed;
-            mSeedDraws = 0;
-        }
-        KString* root = TempRoot(InstalledHandler(*this));
-        if (!root)
-            return nullptr;
+        SeedNameDraws(mActivationSeed, mSeedDraws);
         // The activated directory goes only into a sweep root that was checked, and is made
         // and opened in the root as it was opened.
         KString base;
         zyl::platform::StorageDirectory sweepRoot;
-        bool opened = OpenSweepRoot(*root, &InstalledHandler(*this), base, sweepRoot);
-        delete root;
-        if (!opened)
+        if (!OpenActivationRoot(*this, base, sweepRoot))
             return nullptr;
         KString name = NewActivatedName(sweepRoot, mSeedDraws);
-        KString path = base + zyl::platform::SweepRootFromTempRoot() + name;
-        KString stored = path + L"/";
-        KString marker = stored + kMarkerName;
-        if (name.IsEmpty() || marker.Failed())
+        ActivationPaths paths(base, name);
+        if (name.IsEmpty() || paths.marker.Failed())
             return nullptr;
         // Taken before anything is made, so that a failure leaves nothing behind.
-        auto* held = new (std::nothrow) zyl::platform::StorageDirectory;
-        mActivatedTempDir = held ? NewCopy(stored) : nullptr;
-        if (!mActivatedTempDir) {
-            delete held;
+        std::unique_ptr<zyl::platform::StorageDirectory> holder(
+            new (std::nothrow) zyl::platform::StorageDirectory);
+        mActivatedTempDir = holder ? NewOwnedString(paths.stored) : nullptr;
+        if (!mActivatedTempDir)
             return nullptr;
-        }
-        // Its result is not examined: a directory that cannot be made is stored all the
-        // same, and the next call's re-validation starts a new activation.
-        InstalledHandler(*this).MakeDirectory(&path);
-        // Only the directory made in the checked sweep root is taken up: when the name led
-        // elsewhere, nothing of this handler goes there.
-        if (held->OpenActivated(sweepRoot, name.ToChars()))
-            mActivatedDirectory = held;
-        else
-            delete held;
-        if (mMarker)
-            std::fclose(mMarker);
-        mMarker = nullptr;
-        // Held open, never read or written: the file exists while this handler lives.
-        if (mActivatedDirectory)
-            mMarker = ZYL::OS::wfopen(marker, L"wD");
+        // Stored even when no directory could be made and taken up: the next call's
+        // re-validation then starts a new activation.
+        mActivatedDirectory =
+            MakeActivatedDirectory(*this, sweepRoot, name, paths.path, std::move(holder));
+        ReplaceMarker(mMarker, mActivatedDirectory ? &paths.marker : nullptr);
     }
-    return NewCopy(*mActivatedTempDir);
+    return NewOwnedString(*mActivatedTempDir);
 }
 
 bool ZYLFileHandler::TempFileName(KString& name) {

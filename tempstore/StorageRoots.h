@@ -6,16 +6,6 @@
 
 namespace ZYL::Devices {
 
-// Tells the host, in one ObjModel::Error message, which directory temporary storage will
-// not use and what is wrong with it: without it, a host could not see why its temporary
-// storage is gone.
-void ReportRefusedRoot(const wchar_t* path, zyl::platform::RootProblem problem);
-
-// When the user's own directory in a shared temp root was refused, tells the host in one
-// message which it was, what is wrong with it, and which private root serves instead (or,
-// when none can, why). Nothing when there was no refusal.
-void ReportPrivateRoot(const zyl::platform::PrivateRootChoice& choice);
-
 // Opens the sweep root of the temp root, checked on the opened directories. base receives
 // the directory that the sweep root lies in: the temp root itself, or, when others may
 // write to the temp root, the user's private root, so that other users decide neither what

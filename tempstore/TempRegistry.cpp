@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "InstalledHandler.h"
+#include "NewOwnedString.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -14,12 +15,8 @@ KString* NormalizedKey(const KString& path) {
     wchar_t* normal = ZYL::OS::NormalizePath(path);
     if (!normal)
         return nullptr;
-    auto* key = new KString(normal);
+    KString* key = NewOwnedString(normal);
     std::free(normal);
-    if (key && key->Failed()) {
-        delete key;
-        return nullptr;
-    }
     return key;
 }
 

@@ -5,6 +5,26 @@
 #include "zyl/platform/TempStorage.h"
 
 namespace zyl::platform {
+namespace {
+
+// Whether a root that opening gave the problem is refused: anything but one held open, or
+// one that is missing and was not to be made (there is nothing in it yet).
+bool IsRefused(RootProblem problem, bool make) {
+    return problem != RootProblem::None && (problem != RootProblem::Missing || make);
+}
+
+// Opens the root that stands in for the refused one that choice names: whoever took the name
+// keeps it, and the user's storage goes elsewhere. True with own open.
+bool OpenStandIn(bool make, StorageDirectory& own, PrivateRootChoice& choice) {
+    choice.problem = OpenFallbackRoot(make, own, choice.path);
+    if (choice.path.Length() == 0)
+        choice.problem = choice.refusedProblem; // no root elsewhere: the refusal stands
+    else if (make && choice.problem == RootProblem::Missing)
+        choice.problem = RootProblem::NotMade; // a parent of it is missing
+    return choice.problem == RootProblem::None;
+}
+
+} // namespace
 
 bool OpenPrivateRoot(const StorageDirectory& shared, const wchar_t* sharedText, bool make,
                      StorageDirectory& own, PrivateRootChoice& choice) noexcept {
@@ -14,22 +34,15 @@ bool OpenPrivateRoot(const StorageDirectory& shared, const wchar_t* sharedText, 
     if (!PrivateRootName(name) || !JoinText(sharedText, name.Text(), L"/", choice.path))
         return false;
     choice.problem = own.OpenRoot(shared, name.Text(), make);
-    // A missing root that was not to be made is no refusal: there is nothing in it yet.
-    if (choice.problem == RootProblem::None || (choice.problem == RootProblem::Missing && !make))
+    if (!IsRefused(choice.problem, make))
         return choice.problem == RootProblem::None;
-    // Refused: whoever took the name keeps it, and the user's storage goes elsewhere.
     choice.refusedProblem = choice.problem;
     if (!choice.refused.Assign(choice.path.Text(), choice.path.Length() - 1)) {
         choice.refusedProblem = RootProblem::None; // nothing to name: a plain failure
         choice.problem = RootProblem::None;
         return false;
     }
-    choice.problem = OpenFallbackRoot(make, own, choice.path);
-    if (choice.path.Length() == 0)
-        choice.problem = choice.refusedProblem; // no root elsewhere: the refusal stands
-    else if (make && choice.problem == RootProblem::Missing)
-        choice.problem = RootProblem::NotMade; // a parent of it is missing
-    return choice.problem == RootProblem::None;
+    return OpenStandIn(make, own, choice);
 }
 
 bool OpenSweepRoot(const wchar_t* tempRoot, bool make, StorageDirectory& sweepRoot,
@@ -58,6 +71,28 @@ bool OpenSweepRoot(const wchar_t* tempRoot, bool make, StorageDirectory& sweepRo
     }
     how.stoppedAt = RootStage::SweepRoot;
     how.problem = sweepRoot.OpenRoot(*parent, L"zyl", make);
+    if (parent != &root || !IsRefused(how.problem, make) || !StandsInForRefusedSweepRoot())
+        return how.problem == RootProblem::None;
+    // A sweep root refused in the temp root itself, where others may have taken the name:
+    // the private root that stands in holds the sweep root instead, as for a refused private
+    // root, and nothing is made under the refused name.
+    PrivateRootChoice& choice = how.privateRoot;
+    choice.refusedProblem = how.problem;
+    if (!JoinText(tempRoot, L"zyl", L"", choice.refused)) {
+        choice.refusedProblem = RootProblem::None; // nothing to name: a plain failure
+        how.problem = RootProblem::None;
+        return false;
+    }
+    how.stoppedAt = RootStage::PrivateRoot;
+    bool opened = OpenStandIn(make, own, choice);
+    if (!how.base.Assign(choice.path.Text(), choice.path.Length()))
+        return false;
+    if (!opened) {
+        how.problem = choice.problem;
+        return false;
+    }
+    how.stoppedAt = RootStage::SweepRoot;
+    how.problem = sweepRoot.OpenRoot(own, L"zyl", make);
     return how.problem == RootProblem::None;
 }
 

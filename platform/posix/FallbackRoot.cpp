@@ -46,6 +46,10 @@ RootProblem WhyNotOpened(int openError) {
 
 } // namespace
 
+bool StandsInForRefusedSweepRoot() noexcept {
+    return false;
+}
+
 RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept {
     own.Close();
     path.Assign(L"");

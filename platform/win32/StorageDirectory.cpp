@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "../common/JoinedText.h"
+#include "Handles.h"
+#include "PrivateAccess.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -31,6 +34,54 @@ bool IsRealDirectory(DWORD attributes) {
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// What a root is opened with: enough to list it and read its rules. Its sharing leaves out
+// deletion, so that while it is held nobody can rename it or put another in its place, and
+// the path that the work in it goes by keeps naming the directory that was checked.
+constexpr DWORD kRootAccess =
+    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+constexpr DWORD kRootSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// Opens the entry itself: a junction or a symbolic link is held as the link, not followed.
+HANDLE OpenEntry(const wchar_t* path) {
+    return CreateFileW(path, kRootAccess, kRootSharing, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// What an entry that would not open is, by its path's attributes.
+RootProblem WhyNotOpened(const wchar_t* path, DWORD openError) {
+    if (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND)
+        return RootProblem::Missing;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return RootProblem::Unreadable;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return RootProblem::Link;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RootProblem::NotDirectory;
+    // A directory whose rules keep this user out is most likely another user's.
+    return openError == ERROR_ACCESS_DENIED ? RootProblem::OtherOwner : RootProblem::Unreadable;
+}
+
+// The user's local application data (%LOCALAPPDATA%, in the profile, which no other user may
+// write to) with one final "\"; false when it is unset or not absolute (a relative one would
+// follow the current directory).
+bool LocalApplicationData(WideText& out) {
+    wchar_t units[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", units, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+    bool drive = length >= 3 && units[1] == L':' && separator(units[2]);
+    bool network = length >= 2 && separator(units[0]) && separator(units[1]);
+    if (!drive && !network)
+        return false;
+    while (length > 3 && separator(units[length - 1]))
+        --length;
+    if (!separator(units[length - 1]))
+        units[length++] = L'\\';
+    return out.Assign(units, length);
+}
+
 } // namespace
 
 bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
@@ -55,23 +106,24 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
     WideText path;
     if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path))
         return RootProblem::Unreadable;
-    DWORD attributes = GetFileAttributesW(path.Text());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!make)
-            return RootProblem::Missing;
-        if (!CreateDirectoryW(path.Text(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    win32::ScopedFileHandle opened(OpenEntry(path.Text()));
+    if (!opened.IsValid()) {
+        RootProblem problem = WhyNotOpened(path.Text(), GetLastError());
+        if (problem != RootProblem::Missing || !make)
+            return problem;
+        // Made private; one that another process made in the meantime is checked as found.
+        if (!win32::MakePrivateDirectory(path.Text()) && GetLastError() != ERROR_ALREADY_EXISTS)
             return RootProblem::NotMade;
-        attributes = GetFileAttributesW(path.Text());
+        opened.Reset(OpenEntry(path.Text()));
+        if (!opened.IsValid())
+            return WhyNotOpened(path.Text(), GetLastError());
     }
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return RootProblem::Unreadable;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return RootProblem::Link;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return RootProblem::NotDirectory;
+    RootProblem problem = win32::WhyNotPrivateRoot(opened.Get());
+    if (problem != RootProblem::None)
+        return problem;
     if (!Join(parent.mPath, name, true, mPath))
         return RootProblem::Unreadable;
-    mHandle = 0;
+    mHandle = reinterpret_cast<std::intptr_t>(opened.Release());
     return RootProblem::None;
 }
 
@@ -111,6 +163,8 @@ bool StorageDirectory::IsOpen() const noexcept {
 }
 
 void StorageDirectory::Close() noexcept {
+    if (mHandle > 0)
+        CloseHandle(reinterpret_cast<HANDLE>(mHandle));
     mHandle = -1;
 }
 
@@ -118,12 +172,29 @@ bool PrivateRootName(WideText& name) noexcept {
     return name.Assign(L"zyl-user");
 }
 
-// The system's temp roots are the user's own, never open to others, so no private root is
-// ever needed there and none stands in for one.
-RootProblem OpenFallbackRoot(bool, StorageDirectory& own, WideText& path) noexcept {
+bool StandsInForRefusedSweepRoot() noexcept {
+    return true;
+}
+
+RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept {
     own.Close();
     path.Assign(L"");
-    return RootProblem::Missing;
+    WideText local;
+    if (!LocalApplicationData(local) || !JoinText(local.Text(), L"zyl-tmp\\", L"", path))
+        return RootProblem::Missing;
+    // Followed where it leads: where the profile keeps its data is the user's own choice. Its
+    // rules are checked all the same, as whoever else could change it could move the root
+    // away and put their own in its place.
+    StorageDirectory parent;
+    if (!parent.OpenTempRoot(local.Text()))
+        return WhyTempRootNotOpened(local.Text());
+    win32::ScopedFileHandle held(CreateFileW(local.Text(), kRootAccess, kRootSharing, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    RootProblem problem = held.IsValid() ? win32::WhyNotPrivateRoot(held.Get())
+                                         : WhyNotOpened(local.Text(), GetLastError());
+    if (problem != RootProblem::None)
+        return path.Assign(local.Text(), local.Length()) ? problem : RootProblem::Unreadable;
+    return own.OpenRoot(parent, L"zyl-tmp", make);
 }
 
 bool TempRoot(WideText& out, PrivateRootChoice& choice) noexcept {

@@ -26,6 +26,18 @@ tidy_clean() {
     }
 }
 
+# The module's folders reach one another's headers only through the include directories of
+# their CMake targets, never by a path that climbs out of the folder: so the layers that
+# filehandler/CMakeLists.txt and tempstore/CMakeLists.txt draw (temporary storage builds on
+# the handler, never the reverse) hold in the sources too.
+includes_within_layers() {
+    local climbing
+    climbing=$(git grep -nE '^\s*#\s*include\s*"\.\./' -- filehandler tempstore module binaryio) &&
+        { echo "$climbing" >&2; return 1; }
+    return 0
+}
+
 zyl_case "clang-format" format_clean
+zyl_case "includes within layers" includes_within_layers
 zyl_case "clang-tidy" tidy_clean
 zyl_cases_end

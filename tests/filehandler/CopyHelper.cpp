@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -13,15 +12,13 @@
 #include "ZYLFileHandler.h"
 #include "support/Faults.h"
 #include "support/SelfStart.h"
-#include "zyl/platform/Text.h"
+#include "support/Text.h"
 
 namespace zyltest {
 namespace {
 
 ZYL::Objects::KString Path(const char* text) {
-    zyl::platform::WideText wide;
-    zyl::platform::FromUtf8(text, std::strlen(text), wide);
-    return ZYL::Objects::KString(wide.Text());
+    return ZYL::Objects::KString(FromUtf8(text).c_str());
 }
 
 int Copy(const char* source, const char* target) {

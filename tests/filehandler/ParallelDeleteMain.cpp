@@ -1,7 +1,5 @@
 // The parallel delete test program's own main: the thread-limit test starts it again as a
 // child that may start no thread.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "ZYLFileHandler.h"
 #include "support/Faults.h"
+#include "support/HelperMain.h"
 
 namespace {
 
@@ -54,8 +53,5 @@ int RunDeleteHelper(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], kHelperFlag) == 0)
-        return RunDeleteHelper(argc - 2, argv + 2);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return zyltest::RunTestsOrHelper(argc, argv, kHelperFlag, RunDeleteHelper);
 }

@@ -19,6 +19,7 @@
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
 #include "support/Faults.h"
+#include "support/PassingHandler.h"
 #include "support/Scratch.h"
 #include "support/Threads.h"
 #include "zyl/platform/FileSystem.h"
@@ -53,21 +54,6 @@ bool ThreadsExpected() {
     return ThreadCount() > 0 && std::thread::hardware_concurrency() > 1 &&
            !std::getenv("ZYL_DELETE_THREADS");
 }
-
-// A derived handler that passes every entry on to the base operations, counting them.
-class CountingHandler : public ZYLFileHandler {
-public:
-    bool DelFile(const KString& path) override {
-        ++files;
-        return ZYLFileHandler::DelFile(path);
-    }
-    bool DeleteDirectory(const KString& path) override {
-        ++directories;
-        return ZYLFileHandler::DeleteDirectory(path);
-    }
-    int files = 0;
-    int directories = 0;
-};
 
 class ParallelDeleteTest : public ScratchTest {
 protected:
@@ -109,7 +95,7 @@ TEST_F(ParallelDeleteTest, ALargeTreeGoesWithTheSentinelBesideItWhole) {
         MakeTree(tree, row.directories, row.filesEach);
         int before = ThreadCount();
         ZYLFileHandler plain;
-        CountingHandler counting;
+        PassingHandler counting;
         ZYLFileHandler& handler = row.derived ? static_cast<ZYLFileHandler&>(counting) : plain;
         bool removed = false;
         int most = DeleteWatched(handler, tree, removed);
@@ -163,7 +149,7 @@ TEST_F(ParallelDeleteTest, ADirectorySwappedForALinkNeverLeadsAThreadOutside) {
         // Every other round by a derived handler that passes every path on: its walk, and
         // the base operations that it reaches, are led astray no more than the threads.
         ZYLFileHandler plain;
-        CountingHandler passing;
+        PassingHandler passing;
         ZYLFileHandler& handler = rounds % 2 ? static_cast<ZYLFileHandler&>(passing) : plain;
         handler.DeleteDirectory(K(tree));
         stop = true;

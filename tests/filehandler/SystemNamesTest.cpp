@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "filehandler/FileSystemSupport.h"
 #include "support/Scratch.h"
 #include "support/SystemNames.h"
+#include "support/Text.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ using ZYL::Devices::IBinaryIOHandler;
 using ZYL::Devices::ZYLFileHandler;
 using ZYL::Objects::KString;
 using ZYL::Objects::ListOfStrings;
+using zyltest::ReadText;
 using zyltest::SystemName;
 
 void Write(const fs::path& file, const std::string& content) {
@@ -29,13 +30,6 @@ void Write(const fs::path& file, const std::string& content) {
     std::ofstream out(file, std::ios::binary);
     out << content;
     ASSERT_TRUE(out.good()) << "cannot write " << file.string();
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 bool EntryExists(const fs::path& path) {
@@ -65,8 +59,8 @@ protected:
         Write(Path(L"names/S/f1"), "sentinel");
     }
     void ExpectSentinelsWhole() const {
-        EXPECT_EQ(Read(Path(L"S/f1")), "sentinel");
-        EXPECT_EQ(Read(Path(L"names/S/f1")), "sentinel");
+        EXPECT_EQ(ReadText(Path(L"S/f1")), "sentinel");
+        EXPECT_EQ(ReadText(Path(L"names/S/f1")), "sentinel");
     }
     ZYLFileHandler handler;
 };
@@ -96,10 +90,10 @@ TEST_F(SystemNamesTest, EveryListedNameNamesItsOwnEntryInEveryOperation) {
         EXPECT_EQ(std::wstring(found->ToChars()), std::wstring(filePath.ToChars()));
 #endif
         EXPECT_TRUE(handler.DoFileCopy(filePath, KAt(L"names/copy")));
-        EXPECT_EQ(Read(Path(L"names/copy")), name.label);
+        EXPECT_EQ(ReadText(Path(L"names/copy")), name.label);
         KString copyPath = Text(L"names/copies/", name);
         EXPECT_TRUE(handler.DoFileCopy(KAt(L"names/copy"), copyPath));
-        EXPECT_EQ(Read(Path(L"names/copies") / zyltest::NativeName(name)), name.label);
+        EXPECT_EQ(ReadText(Path(L"names/copies") / zyltest::NativeName(name)), name.label);
         {
             std::unique_ptr<IBinaryIOHandler, DeleteStream> stream(
                 handler.NewBinaryIOHandler(filePath, true));
@@ -169,7 +163,7 @@ TEST_F(SystemNamesTest, TextThatNoNameReadsAsActsOnNothing) {
         // A directory of another name would be made by a lossy reading: nothing is.
         EXPECT_EQ(Names(L""), std::vector<std::wstring>{L"file"});
     }
-    EXPECT_EQ(Read(Path(L"file")), "kept");
+    EXPECT_EQ(ReadText(Path(L"file")), "kept");
 #endif
 }
 

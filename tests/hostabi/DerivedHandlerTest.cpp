@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "HostStrings.h"
 #include "Runner.h"
 #include "ZYLFileHandler.h"
 #include "zyl/platform/FileTimes.h"
@@ -34,6 +35,8 @@ extern "C" __declspec(dllimport) const
 namespace {
 
 using hostabi::Case;
+using hostabi::EndsWith;
+using hostabi::Owned;
 using ZYL::Devices::IFileHandler;
 using ZYL::Devices::Sys;
 using ZYL::Devices::ZYLFileHandler;
@@ -77,15 +80,6 @@ public:
     int tempDirectories = 0;
 };
 
-// A string that an operation handed over, deleted on the host heap when it goes.
-struct Owned {
-    KString* text;
-    explicit Owned(KString* owned) : text(owned) {}
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { delete text; }
-};
-
 ZYL::Objects::UString* FileHandlerName() {
     return ZYL::Objects::Intern(L"FileHandler");
 }
@@ -122,12 +116,6 @@ const wchar_t* LastName(const KString& path) {
         if (*unit == L'/' || *unit == L'\\')
             name = unit + 1;
     return name;
-}
-
-bool EndsWith(const KString& text, const wchar_t* tail) {
-    std::size_t length = std::wcslen(tail);
-    return text.GetLen() >= length &&
-           std::wcscmp(text.ToChars() + (text.GetLen() - length), tail) == 0;
 }
 
 bool IsDirectory(const KString& path) {

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "HostStrings.h"
 #include "HostViews.h"
 #include "Runner.h"
 
@@ -30,6 +31,8 @@ __declspec(dllimport) int __stdcall CloseHandle(void* handle);
 namespace {
 
 using hostabi::Case;
+using hostabi::EndsWith;
+using hostabi::Owned;
 using hostview::IBinaryIOHandler;
 using hostview::IClone;
 using hostview::IFileHandler;
@@ -60,21 +63,6 @@ template <typename Function> Function Export(const char* name) {
 int NetObjectCount() {
     auto count = Export<int (*)()>(kNetObjectCount);
     return count ? count() : -1;
-}
-
-// A string that an operation handed over, deleted on the host heap when it goes.
-struct Owned {
-    KString* text;
-    explicit Owned(KString* owned) : text(owned) {}
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { delete text; }
-};
-
-bool EndsWith(const KString& text, const wchar_t* tail) {
-    std::size_t length = std::wcslen(tail);
-    return text.GetLen() >= length &&
-           std::wcscmp(text.ToChars() + (text.GetLen() - length), tail) == 0;
 }
 
 KString InScratch(const wchar_t* name) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "support/Text.h"
 #include "zyl/platform/Text.h"
 
 namespace zyltest {
@@ -48,10 +49,7 @@ bool ScratchTest::Exists(const std::wstring& relative) const {
 }
 
 std::string ScratchTest::ReadFile(const std::wstring& relative) const {
-    std::ifstream in(mPath / relative, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return ReadText(mPath / relative);
 }
 
 std::vector<std::wstring> ScratchTest::Names(const std::wstring& relative) const {

@@ -3,18 +3,18 @@
 // the grace period.
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "support/PassingHandler.h"
+#include "support/Text.h"
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/FileTimes.h"
 #include "zyl/platform/Process.h"
 #include "zyl/platform/TempStorage.h"
-#include "zyl/platform/Text.h"
 
 namespace zyltest {
 namespace {
@@ -28,17 +28,6 @@ constexpr int kWorkers = 4;
 constexpr int kChildMilliseconds = 90 * 1000;
 
 using CrossProcessTest = TempStoreTest;
-
-std::wstring FromUtf8(const std::string& text) {
-    zyl::platform::WideText wide;
-    zyl::platform::FromUtf8(text.data(), text.size(), wide);
-    return wide.Text();
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Waits, within a time limit, for a file that another process writes.
 bool AwaitFile(const fs::path& file, std::chrono::seconds limit) {

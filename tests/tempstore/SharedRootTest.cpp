@@ -19,6 +19,7 @@
 #endif
 
 #include "support/Wine.h"
+#include "tempstore/AccessRules.h"
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
@@ -188,9 +189,11 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
 
 // One case: a temp root T (given as $TMPDIR or as the application's) and a sentinel
 // directory S beside it, built by the row. OWN stands for the user's own directory name,
-// "zyl-<uid>". Each case has a home directory of its own, H ($HOME, 0700, the user's) and,
-// when the row asks, a runtime directory R ($XDG_RUNTIME_DIR, 0700, the user's), beside T
-// (T.parent_path() / "home", "runtime"); paths that start with HOME/ or RUNTIME/ lie there.
+// "zyl-<uid>". Each case has a home directory of its own, H ($HOME, 0700, the user's), a
+// local application data directory L (%LOCALAPPDATA%, Windows' place for the user's own
+// data) and, when the row asks, a runtime directory R ($XDG_RUNTIME_DIR, 0700, the user's),
+// beside T (T.parent_path() / "home", "local", "runtime"); paths that start with HOME/,
+// LOCAL/ or RUNTIME/ lie there.
 struct Case {
     const char* label;
     const char* kind;  // "tmpdir" or "app"
@@ -212,6 +215,12 @@ struct Case {
     // When the user's own directory was refused and a private root elsewhere stands in, or
     // is refused too: that root, which the messages name.
     std::wstring privateRoot{};
+    // Whether the sweep root in use (and the private root that stands in, if any) is one
+    // that the module made: then no one but the user may reach it.
+    bool madePrivate = false;
+    // When set, tells why this system cannot plant what the row needs (tried in the
+    // directory given), or nothing when it can.
+    std::function<std::string(const fs::path& probe)> unavailable{};
 };
 
 constexpr fs::perms kShared = fs::perms::all | fs::perms::sticky_bit;
@@ -504,6 +513,87 @@ std::vector<Case> Cases() {
          L"",
          L"",
          {L"zyl/..\\..\\sentinel"}});
+    cases.push_back({"a fresh temp root: the sweep root is made for the user alone",
+                     "app",
+                     false,
+                     false,
+                     [](const fs::path&, const fs::path&, const std::wstring&) {
+                         return std::vector<fs::path>{};
+                     },
+                     L"zyl",
+                     L"",
+                     L"",
+                     {},
+                     false,
+                     L"",
+                     true});
+    if (!kPosix) {
+        // Windows checks the sweep root in the temp root itself, by its owner and access
+        // rules, and a private root in the user's profile stands in for one that is refused,
+        // where POSIX refuses it (a temp root that others cannot write to is the user's own
+        // there; see the rows above). Nothing is made under the refused name.
+        const std::wstring localSweepRoot = L"LOCAL/zyl-tmp/zyl";
+        cases.push_back({"the sweep root a file: a private root in the profile stands in",
+                         "app",
+                         false,
+                         false,
+                         [](const fs::path& T, const fs::path&, const std::wstring&) {
+                             std::ofstream(T / "zyl") << "theirs";
+                             return std::vector<fs::path>{};
+                         },
+                         localSweepRoot,
+                         L"zyl",
+                         L"not a directory",
+                         {},
+                         false,
+                         L"LOCAL/zyl-tmp/",
+                         true});
+        cases.push_back(
+            {"the sweep root open to everyone by its access rules: the profile stands in",
+             "app",
+             false,
+             false,
+             [](const fs::path& T, const fs::path&, const std::wstring&) {
+                 PlantOld(T / "zyl" / "old");
+                 EXPECT_EQ(OpenToEveryone(T / "zyl"), "");
+                 // An earlier process's abandoned directory in the root that stands in:
+                 // found and swept there.
+                 PlantOld(T.parent_path() / "local" / "zyl-tmp" / "zyl" / "old");
+                 return std::vector<fs::path>{};
+             },
+             localSweepRoot,
+             L"zyl",
+             L"group or others",
+             {localSweepRoot + L"/old"},
+             false,
+             L"LOCAL/zyl-tmp/",
+             false,
+             [](const fs::path& probe) {
+                 fs::create_directories(probe);
+                 return OpenToEveryone(probe);
+             }});
+        cases.push_back({"the sweep root a junction to a sentinel directory: the profile "
+                         "stands in",
+                         "app",
+                         false,
+                         false,
+                         [](const fs::path& T, const fs::path& S, const std::wstring&) {
+                             PlantOld(S / "old");
+                             EXPECT_EQ(MakeDirectoryLink(T / "zyl", S), "");
+                             return std::vector<fs::path>{};
+                         },
+                         localSweepRoot,
+                         L"zyl",
+                         L"symbolic link",
+                         {},
+                         false,
+                         L"LOCAL/zyl-tmp/",
+                         true,
+                         [](const fs::path& probe) {
+                             fs::create_directories(probe / "target");
+                             return MakeDirectoryLink(probe / "link", probe / "target");
+                         }});
+    }
     return cases;
 }
 
@@ -531,8 +621,19 @@ std::wstring Replaced(std::wstring text, const std::wstring& own) {
     return text;
 }
 
-// A row's path: under H or R when it starts with HOME/ or RUNTIME/, otherwise under T.
+// A row's path: under H, L or R when it starts with HOME/, LOCAL/ or RUNTIME/, otherwise
+// under T. One under L is written as the module writes it: the variable's text, then its
+// steps with the system's separator.
 fs::path Resolved(const std::wstring& text, const fs::path& T, const std::wstring& own) {
+    const std::wstring local = L"LOCAL/";
+    if (text.rfind(local, 0) == 0) {
+        const auto separator = static_cast<wchar_t>(fs::path::preferred_separator);
+        std::wstring steps = text.substr(local.size());
+        for (wchar_t& unit : steps)
+            if (unit == L'/')
+                unit = separator;
+        return (T.parent_path() / "local").wstring() + separator + steps;
+    }
     for (const wchar_t* place : {L"HOME/", L"RUNTIME/"}) {
         std::wstring prefix = place;
         if (text.rfind(prefix, 0) == 0)
@@ -591,6 +692,7 @@ protected:
         else if (zyl::platform::PrivateRootName(ownName))
             own = ownName.Text();
         std::vector<std::string> notRun;
+        std::vector<std::string> unavailable;
         int index = 0;
         for (const Case& row : Cases()) {
             SCOPED_TRACE(std::string(user.label) + ": " + row.label);
@@ -602,14 +704,23 @@ protected:
                 continue;
             }
             fs::path base = FsPath(At(L"case" + std::to_wstring(index)));
+            if (row.unavailable) {
+                std::string why = row.unavailable(base / "probe");
+                if (!why.empty()) {
+                    unavailable.push_back(std::string(row.label) + ": " + why);
+                    continue;
+                }
+            }
             fs::path T = base / "root";
             fs::path S = base / "sentinel";
             fs::create_directories(T);
             fs::create_directories(S);
             // The places that may stand in for a refused private root are the case's own.
             std::vector<std::wstring> environment = {L"HOME=" + (base / "home").wstring(),
+                                                     L"LOCALAPPDATA=" + (base / "local").wstring(),
                                                      L"XDG_RUNTIME_DIR="};
             fs::create_directories(base / "home");
+            fs::create_directories(base / "local");
             SetMode(base / "home", kOwn);
             if (row.runtime) {
                 fs::create_directories(base / "runtime");
@@ -678,6 +789,14 @@ protected:
                 EXPECT_EQ(FsPath(seen.file).parent_path(), FsPath(seen.activated).parent_path())
                     << Show(seen.file);
             }
+            if (row.madePrivate && !seen.activated.empty()) {
+                EXPECT_EQ(OthersWhoMayReach(Resolved(row.usedSweepRoot, T, own)), "")
+                    << "others may reach the sweep root";
+                if (!row.privateRoot.empty()) {
+                    EXPECT_EQ(OthersWhoMayReach(Resolved(row.privateRoot, T, own)), "")
+                        << "others may reach the private root";
+                }
+            }
             if (!row.privateRoot.empty()) {
                 // Nothing of the user's went into the root that another user controls.
                 for (const auto& [name, description] : after)
@@ -687,14 +806,21 @@ protected:
                                      user.nobody ? 0 : 65534);
             }
         }
+        std::string why;
         if (!notRun.empty()) {
-            std::string names;
+            why = "this process cannot give an entry to another user (not root), so these cases "
+                  "did not run:";
             for (const std::string& name : notRun)
-                names += "\n  " + name;
-            GTEST_SKIP() << "this process cannot give an entry to another user (not root), so "
-                            "these cases did not run:"
-                         << names;
+                why += "\n  " + name;
         }
+        if (!unavailable.empty()) {
+            why += std::string(why.empty() ? "" : "\n") +
+                   "this system cannot plant what these cases need:";
+            for (const std::string& name : unavailable)
+                why += "\n  " + name;
+        }
+        if (!why.empty())
+            GTEST_SKIP() << why;
     }
 };
 
@@ -704,7 +830,9 @@ TEST_F(SharedRootTest, EachCaseAsThisProcessesUser) {
 
 TEST_F(SharedRootTest, EachCaseAsAnOrdinaryUser) {
     if (!kPosix)
-        GTEST_SKIP() << "a second user is POSIX's here: wine runs every program as one user";
+        GTEST_SKIP() << "a second user is POSIX's here: wine runs every program as one user, so "
+                        "neither a sweep root nor a stand-in of another user's can be planted "
+                        "(wine keeps no owner that a program sets)";
     WriteFile(L"probe-owner");
     if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
         GTEST_SKIP() << "the tests do not run as root, so they cannot become the nobody user";
@@ -714,39 +842,57 @@ TEST_F(SharedRootTest, EachCaseAsAnOrdinaryUser) {
 }
 
 // A private root that stands in for a planted one is the same for every process of the
-// user: a later process finds, and sweeps, what a killed earlier one left there.
+// user: a later process finds, and sweeps, what a killed earlier one left there. POSIX:
+// another user plants the user's own name in a shared $TMPDIR. Windows: the sweep root's
+// name in a temp root of the host's is planted as a file, refused whoever planted it (wine
+// has one user to plant it with).
 TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
-    if (!kPosix)
-        GTEST_SKIP() << "a shared $TMPDIR and a second user are POSIX's here";
-    WriteFile(L"probe-owner");
-    if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
-        GTEST_SKIP() << "the tests do not run as root, so no other user can plant the name";
-    for (const RunAs& user : {RunAs{"this user", false}, RunAs{"as nobody", true}}) {
+    if (kPosix) {
+        WriteFile(L"probe-owner");
+        if (!GiveTo(FsPath(At(L"probe-owner")), kNobody))
+            GTEST_SKIP() << "the tests do not run as root, so no other user can plant the name";
+    }
+    std::vector<RunAs> users = {RunAs{"this user", false}};
+    if (kPosix)
+        users.push_back(RunAs{"as nobody", true});
+    for (const RunAs& user : users) {
         SCOPED_TRACE(user.label);
         if (user.nobody && NobodyRunner().empty())
             continue; // said by EachCaseAsAnOrdinaryUser
         zyl::platform::WideText ownName;
         ASSERT_TRUE(zyl::platform::PrivateRootName(ownName));
         std::wstring own = user.nobody ? L"zyl-65534" : ownName.Text();
+        std::wstring planted = kPosix ? own : L"zyl";
         fs::path base = FsPath(At(user.nobody ? L"nobody" : L"self"));
         fs::path T = base / "root";
         fs::create_directories(T);
         fs::create_directories(base / "home");
+        fs::create_directories(base / "local");
         SetMode(base / "home", kOwn);
-        std::ofstream(T / own) << "planted";
+        std::ofstream(T / planted) << "planted";
         if (user.nobody) {
             ASSERT_TRUE(Shell("chown -R " + std::string(kNobody) + " " + Quoted(base)));
         }
-        ASSERT_TRUE(GiveTo(T / own, user.nobody ? "0" : kNobody));
-        SetMode(T, kShared);
+        if (kPosix) {
+            ASSERT_TRUE(GiveTo(T / own, user.nobody ? "0" : kNobody));
+            SetMode(T, kShared);
+        }
         std::vector<std::wstring> environment = {L"HOME=" + (base / "home").wstring(),
+                                                 L"LOCALAPPDATA=" + (base / "local").wstring(),
                                                  L"XDG_RUNTIME_DIR=", L"TMPDIR=" + T.wstring()};
+        // POSIX gives the root as $TMPDIR (the holder's "" is the platform's root); Windows
+        // as the host's.
+        std::string kind = kPosix ? "tmpdir" : "app";
+        std::wstring root = kPosix ? T.wstring() : T.wstring() + L"/";
+        fs::path standIn = kPosix ? base / "home" / ".cache" / "zyl-tmp" / "zyl"
+                                  : base / "local" / "zyl-tmp" / "zyl";
 
         // The first process: its directory is in the root that stands in; it is killed.
         ChildProcess holder;
         fs::path ready = base / "ready";
         std::vector<std::wstring> arguments = environment;
-        arguments.insert(arguments.end(), {L"holder", L"", ready.wstring()});
+        arguments.insert(arguments.end(),
+                         {L"holder", kPosix ? std::wstring() : root, ready.wstring()});
         ASSERT_TRUE(StartAs(holder, user.nobody, arguments));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
@@ -756,19 +902,18 @@ TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
         std::ifstream lines(ready);
         std::getline(lines, line);
         fs::path first = FsPath(WideOf(line)).parent_path();
-        EXPECT_EQ(first.parent_path(), base / "home" / ".cache" / "zyl-tmp" / "zyl");
+        EXPECT_EQ(first.parent_path(), standIn);
         ASSERT_TRUE(holder.Kill());
         Backdate(first);
 
         // The second process of the same user: its directory lies beside the first's, and its
         // sweep takes the first's.
         StorageReport seen;
-        ASSERT_TRUE(
-            RunStorage(user.nobody, "tmpdir", T.wstring(), base / "report", environment, seen));
+        ASSERT_TRUE(RunStorage(user.nobody, kind, root, base / "report", environment, seen));
         EXPECT_EQ(FsPath(seen.activated).parent_path().parent_path(), first.parent_path())
             << Show(seen.activated);
         EXPECT_FALSE(fs::exists(first)) << "the first process's directory was not swept";
-        EXPECT_EQ(ReadText(T / own), "planted");
+        EXPECT_EQ(ReadText(T / planted), "planted");
         EXPECT_EQ(std::distance(fs::directory_iterator(T), fs::directory_iterator()), 1);
     }
 }

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "support/PassingHandler.h"
+#include "support/Text.h"
 #include "tempstore/TempHelper.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/TempStorage.h"
@@ -30,11 +31,6 @@ constexpr int kStressRounds = 2000;
 constexpr int kFilesPerRound = 2;
 // Every this many rounds the child clears its registry and its activated directory.
 constexpr int kRoundsPerClear = 5;
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Written aside and renamed, so the parent never reads half a report.
 void WriteReport(const std::wstring& report, const StressCounts& counts) {
@@ -111,7 +107,7 @@ int RunStressChild(const std::wstring& root, const std::wstring& report, const s
             handler.ClearTempDirectory();
             ++counts.sweeps;
             for (const auto& [file, content] : files)
-                if (ReadAll(file) != content)
+                if (ReadText(file) != content)
                     ++counts.lostFiles;
             if (!fs::is_directory(FsPath(directory))) {
                 ++counts.lostDirectories;

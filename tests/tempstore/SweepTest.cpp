@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/PassingHandler.h"
 #include "support/SystemNames.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileTimes.h"

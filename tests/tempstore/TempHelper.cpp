@@ -18,11 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/PassingHandler.h"
 #include "support/SelfStart.h"
+#include "support/Text.h"
 #include "tempstore/StressChild.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
-#include "zyl/platform/Text.h"
 
 namespace zyltest {
 namespace {
@@ -34,19 +35,6 @@ using ZYL::Objects::KString;
 
 constexpr int kWorkerRounds = 40;
 constexpr int kHolderWaitSteps = 1200; // of 100 ms: the test kills the holder long before
-
-std::wstring Wide(const char* text) {
-    zyl::platform::WideText wide;
-    zyl::platform::FromUtf8(text, std::strlen(text), wide);
-    return wide.Text();
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Its own directory is backdated before each sweep, so that only the marker keeps the
 // other workers' sweeps away from it, not the grace period.
@@ -75,7 +63,7 @@ int RunWorker(const std::wstring& root, bool derived) {
                 ++lost;
             }
             for (const auto& [file, content] : files) {
-                if (ReadAll(file) != content) {
+                if (ReadText(file) != content) {
                     std::fprintf(stderr, "worker: lost %s\n", Show(file.wstring()).c_str());
                     ++lost;
                 }
@@ -86,13 +74,23 @@ int RunWorker(const std::wstring& root, bool derived) {
     return lost == 0 ? 0 : 1;
 }
 
-int RunHolder(const std::wstring& root, const std::wstring& ready) {
+// The start of a helper child that holds storage: the temp root set, the handler installed
+// and activated, and a temporary file's name made. The activated directory; empty when
+// either could not be had.
+std::wstring ActivateWithFile(const std::wstring& root, ZYLFileHandler& handler, KString& name) {
     Sys::SetApplicationTempDirectory(KString(root.c_str()));
-    ZYLFileHandler handler;
     Sys::InstallFileHandler(&handler);
     std::wstring directory = Take(handler.GetActivatedTempDir());
-    KString name;
     if (directory.empty() || !handler.TempFileName(name))
+        return L"";
+    return directory;
+}
+
+int RunHolder(const std::wstring& root, const std::wstring& ready) {
+    ZYLFileHandler handler;
+    KString name;
+    std::wstring directory = ActivateWithFile(root, handler, name);
+    if (directory.empty())
         return 1;
     std::ofstream(FsPath(name.ToChars())) << "held";
     handler.RegisterTempFile(name);
@@ -202,12 +200,10 @@ void AwaitStop(const std::wstring& stop) {
 // Activates, starts a program of its own that outlives it, names its activated directory in
 // READY and waits to be killed; the program waits for STOP.
 int RunParent(const std::wstring& root, const std::wstring& ready, const std::wstring& stop) {
-    Sys::SetApplicationTempDirectory(KString(root.c_str()));
     ZYLFileHandler handler;
-    Sys::InstallFileHandler(&handler);
-    std::wstring directory = Take(handler.GetActivatedTempDir());
     KString name;
-    if (directory.empty() || !handler.TempFileName(name))
+    std::wstring directory = ActivateWithFile(root, handler, name);
+    if (directory.empty())
         return 1;
     // Released on purpose: the program is to outlive this process, which is killed.
     auto* child = new zyl::platform::ChildProcess;
@@ -244,19 +240,19 @@ int RunTempHelper(int argc, char** argv) {
     }
     std::string role = argc >= 1 ? argv[0] : "";
     if (role == "worker" && (argc == 2 || (argc == 3 && std::strcmp(argv[2], "derived") == 0)))
-        return RunWorker(Wide(argv[1]), argc == 3);
+        return RunWorker(FromUtf8(argv[1]), argc == 3);
     if (role == "holder" && argc == 3)
-        return RunHolder(Wide(argv[1]), Wide(argv[2]));
+        return RunHolder(FromUtf8(argv[1]), FromUtf8(argv[2]));
     if (role == "stress" && argc == 4)
-        return RunStressChild(Wide(argv[1]), Wide(argv[2]), Wide(argv[3]));
+        return RunStressChild(FromUtf8(argv[1]), FromUtf8(argv[2]), FromUtf8(argv[3]));
     if (role == "storage" && argc == 4)
-        return RunStorage(argv[1], Wide(argv[2]), Wide(argv[3]));
+        return RunStorage(argv[1], FromUtf8(argv[2]), FromUtf8(argv[3]));
     if (role == "descriptors" && argc == 2)
-        return RunDescriptors(Wide(argv[1]));
+        return RunDescriptors(FromUtf8(argv[1]));
     if (role == "parent" && argc == 4)
-        return RunParent(Wide(argv[1]), Wide(argv[2]), Wide(argv[3]));
+        return RunParent(FromUtf8(argv[1]), FromUtf8(argv[2]), FromUtf8(argv[3]));
     if (role == "sleeper" && argc == 2) {
-        AwaitStop(Wide(argv[1]));
+        AwaitStop(FromUtf8(argv[1]));
         return 0;
     }
     std::fprintf(stderr,

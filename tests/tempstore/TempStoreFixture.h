@@ -51,19 +51,6 @@ private:
     std::string mTag;
 };
 
-// A derived handler that passes every path on to the base operations, as a logging one
-// does: installed, the sweep lists and deletes through it, and must keep to the same rules.
-class PassingHandler : public ZYL::Devices::ZYLFileHandler {
-public:
-    void FindFiles(const KString& directory, ListOfStrings& names, bool directories) override {
-        ZYLFileHandler::FindFiles(directory, names, directories);
-    }
-    bool DeleteDirectory(const KString& path) override {
-        return ZYLFileHandler::DeleteDirectory(path);
-    }
-    bool DelFile(const KString& path) override { return ZYLFileHandler::DelFile(path); }
-};
-
 // A scratch temp root for each test, set as the application's temporary directory with a
 // final separator, so that the sweep root is its subdirectory "zyl".
 class TempStoreTest : public ScratchTest {

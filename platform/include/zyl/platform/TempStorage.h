@@ -34,21 +34,25 @@ bool CreateTempFile(const wchar_t* directory, const wchar_t* prefix, WideText& p
 // What keeps a directory from serving as a root of temporary storage (the user's private
 // root, the sweep root). Such a root must be a real directory, no link, that this user owns
 // and that neither group nor others may write to: whoever else could write to it would
-// decide what the sweep deletes and where temporary files go.
+// decide what the sweep deletes and where temporary files go. Win32 reads owner and writers
+// from the directory's security descriptor: its owner may also be the local system or the
+// Administrators group, and no one else may add, delete or rename entries in it or change
+// its rules.
 enum class RootProblem {
     None,
     Missing,      // nothing by that name, and it was not to be made
     NotMade,      // missing, and it could not be made
     NotDirectory, // a file, a FIFO, a device
     Link,         // a symbolic link, whatever it leads to
-    OtherOwner,   // a directory of another user's
-    OpenToOthers, // group or others may write to it
+    OtherOwner,   // a directory of another user's (Win32: or one this user may not open)
+    OpenToOthers, // group or others may write to it (Win32: anyone untrusted may change it)
     Unreadable,   // it cannot be opened or examined
 };
 
 // A directory of temporary storage held open, so that what is done in it stays in it when
 // its path is changed from outside. POSIX holds a descriptor and works relative to it;
-// Win32 holds the path, whose per-user temp root others cannot change.
+// Win32 works by the path, and holds each root that OpenRoot checked open without sharing
+// its deletion, so that no one can rename it or put another in its place while it is held.
 class StorageDirectory {
 public:
     StorageDirectory() noexcept = default;
@@ -61,7 +65,9 @@ public:
     bool OpenTempRoot(const wchar_t* path) noexcept;
     // Opens the entry of the parent (an open directory) as a root: checked on the opened
     // directory itself, so that a swap of the name cannot outrun the check. With make, a
-    // missing entry is made, private to the user, first. None when it is held open.
+    // missing entry is made, private to the user, first (Win32: with access rules of its own
+    // for the user, the local system and Administrators, passed on to what is made in it).
+    // None when it is held open.
     RootProblem OpenRoot(const StorageDirectory& parent, const wchar_t* name, bool make) noexcept;
     // Opens the entry of the parent as an activated directory: a real directory of this
     // user's, which is then kept to the user alone (0700 on POSIX). False when it is not one.
@@ -83,7 +89,8 @@ public:
 
     // True when group or others may write to the open directory (POSIX); a temp root of
     // that kind is not used directly, only the user's own directory in it. Win32: false, as
-    // the system's temp roots are per user.
+    // its temp roots keep the sweep root in them, and the sweep root's own owner and rules
+    // are checked instead.
     bool IsOpenToOthers() const noexcept;
 
     bool IsOpen() const noexcept;
@@ -95,8 +102,9 @@ private:
     friend class SweepClaim;
     friend RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
 
-    std::intptr_t mHandle = -1; // POSIX: the descriptor; Win32: unused
-    WideText mPath;             // Win32: the directory's path with a final "/"; POSIX: empty
+    // POSIX: the descriptor; Win32: the root's handle, or 0 for a directory held by its path.
+    std::intptr_t mHandle = -1;
+    WideText mPath; // Win32: the directory's path with a final "/"; POSIX: empty
     // POSIX: the directory that OpenActivated opened, as fstat described it.
     std::uint64_t mDevice = 0;
     std::uint64_t mInode = 0;
@@ -136,13 +144,20 @@ struct PrivateRootChoice {
 bool OpenPrivateRoot(const StorageDirectory& shared, const wchar_t* sharedText, bool make,
                      StorageDirectory& own, PrivateRootChoice& choice) noexcept;
 
-// The private root that stands in for a refused "zyl-<uid>": POSIX: $XDG_RUNTIME_DIR/zyl when
-// that variable names a directory that is the user's alone (owned, and no one else may
-// write to it), else $HOME/.cache/zyl-tmp (.cache made 0700 when missing and make is set).
-// Opened and checked as OpenRoot does. path receives its path with a final "/", empty when
-// the environment names neither; the problem is None when own is open. Win32 has none: its
-// temp roots are the user's own and never need a private root.
+// The private root that stands in for a refused "zyl-<uid>" (Win32: a refused sweep root in
+// the temp root): POSIX: $XDG_RUNTIME_DIR/zyl when that variable names a directory that is
+// the user's alone (owned, and no one else may write to it), else $HOME/.cache/zyl-tmp
+// (.cache made 0700 when missing and make is set). Win32: %LOCALAPPDATA%\zyl-tmp, in the
+// user's profile, whose own rules must be the user's alone too. Opened and checked as
+// OpenRoot does. path receives its path with a final separator, empty when the environment
+// names none; the problem is None when own is open.
 RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
+
+// Whether a sweep root refused in a temp root that is not open to others gets a private root
+// that stands in for it. POSIX: no, as such a temp root is the user's own, and so is what is
+// wrong in it. Win32: yes, as its temp roots are not examined: a host may set one that every
+// user can write to, where anyone may have taken the name "zyl" first.
+bool StandsInForRefusedSweepRoot() noexcept;
 
 // As TempRoot (FileSystem.h); choice tells which private root was used when the temp root
 // that the environment gives is one that others may write to (POSIX), and why none was
@@ -155,10 +170,11 @@ enum class RootStage { TempRoot, PrivateRoot, SweepRoot };
 // How far opening a sweep root from its temp root came.
 struct SweepRootOpening {
     // The directory that the sweep root "zyl" lies in, with its final separator: the temp
-    // root as given, or, when others may write to the temp root, the user's private root.
+    // root as given, or, when others may write to the temp root or (Win32) its "zyl" was
+    // refused, the user's private root.
     WideText base;
-    // The private root's choice when others may write to the temp root; untouched when
-    // "zyl" lies in the temp root itself.
+    // The private root's choice when others may write to the temp root or its "zyl" was
+    // refused; untouched when "zyl" lies in the temp root itself.
     PrivateRootChoice privateRoot;
     // When the opening failed: at which root, and what is wrong with it. The problem is
     // None when memory ran out.
@@ -167,7 +183,8 @@ struct SweepRootOpening {
 };
 
 // Opens the sweep root as temporary storage reaches it: the temp root, the user's private
-// root when group or others may write to the temp root, then "zyl", each opened and
+// root when group or others may write to the temp root (Win32: when the temp root's own
+// "zyl" is refused, see StandsInForRefusedSweepRoot), then "zyl", each opened and
 // checked relative to the one before, never through a path that a swap could redirect.
 // Missing private and sweep roots are made when make is true; a missing temp root never
 // is (whoever gave it decides how). True with sweepRoot open; false with how telling where
