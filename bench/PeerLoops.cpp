@@ -2,13 +2,17 @@
 // the comparison, written as a careful C programmer would, so they call the OS directly.
 #include "PeerLoops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Report.h"
+#include "zyl/platform/Text.h"
 
 namespace zylbench {
 
@@ -25,6 +29,30 @@ int AccessLoop(const std::vector<std::string>& directories, const std::string& n
         }
     }
     return tries;
+}
+
+bool ListLoop(const char* directory, bool directories, ZYL::Objects::ListOfStrings& names) {
+    DIR* stream = opendir(directory);
+    if (!stream)
+        return false;
+    wchar_t name[256];
+    while (const dirent* entry = readdir(stream)) {
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat status;
+            isDirectory =
+                fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isDirectory != directories ||
+            !zyl::platform::FromSystemBytes(entry->d_name, std::strlen(entry->d_name), name,
+                                            sizeof name / sizeof name[0]))
+            continue;
+        if (!names.Add(ZYL::Objects::KString()))
+            break;
+        names[names.Count() - 1] = name;
+    }
+    closedir(stream);
+    return true;
 }
 
 int CopyLoop(const std::vector<std::pair<std::string, std::string>>& pairs) {

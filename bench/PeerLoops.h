@@ -4,7 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "ZYLObjects.h"
+
 namespace zylbench {
+
+// The reference for a listing: readdir over the directory, keeping the entries whose kind
+// (d_type, or fstatat where the listing does not say) is a directory when directories is set
+// and those that are not otherwise, each name widened into a buffer and appended to names as
+// a new KString, as a caller's list holds them. False when the directory cannot be opened.
+bool ListLoop(const char* directory, bool directories, ZYL::Objects::ListOfStrings& names);
 
 // The reference a search is measured against: faccessat(F_OK) on each directory followed by
 // the name, in order, stopping at the first that exists. Returns the number of tries made;

@@ -50,25 +50,52 @@ int DeleteTree(IFileHandler& handler, const Args& args, bool dry) {
     return removed ? 0 : 1;
 }
 
-int List(IFileHandler& handler, const Args& args, bool dry) {
-    KString directory = Wide(args[0]);
-    bool directories = args[1] == "dirs";
-    ListOfStrings names;
-    double start = Now();
-    if (!dry)
-        handler.FindFiles(directory, names, directories);
-    double seconds = Now() - start;
-    // What the names themselves take as units, the terminating zero included; their UTF-8
-    // size the runner knows from the names it made, so nothing per name is added here.
+// What a listing's names take as units, the terminating zero included; their UTF-8 size the
+// runner knows from the names it made, so nothing per name is added here.
+double WideBytes(const ListOfStrings& names) {
     double units = 0;
     for (int i = 0; i < names.Count(); ++i)
         units += static_cast<double>(names[i].GetLen() + 1);
-    Field("seconds", seconds);
-    Field("names", names.Count());
-    Field("name_bytes_wide", units * sizeof(wchar_t));
+    return units * sizeof(wchar_t);
+}
+
+// Runs the listing into a new list, releases the list and prints the result line: "seconds"
+// is the listing and the caller's release of its names, as a host that lists a directory
+// pays both; "listing" the listing alone. The listing answers false when it failed.
+template <typename Listing> int TimedListing(Listing listing, bool dry) {
+    auto* names = new ListOfStrings;
+    double start = Now();
+    bool listed = dry || listing(*names);
+    double end = Now();
+    int count = names->Count();
+    double wideBytes = WideBytes(*names);
+    double released = Now();
+    delete names;
+    double freed = Now();
+    Field("seconds", (end - start) + (freed - released));
+    Field("listing", end - start);
+    Field("names", count);
+    Field("name_bytes_wide", wideBytes);
     Field("peak_rss_kib", static_cast<double>(PeakResidentKiB()));
     EndLine();
-    return dry || names.Count() > 0 ? 0 : 1;
+    return listed && (dry || count > 0) ? 0 : 1;
+}
+
+int List(IFileHandler& handler, const Args& args, bool dry) {
+    KString directory = Wide(args[0]);
+    bool directories = args[1] == "dirs";
+    return TimedListing(
+        [&](ListOfStrings& names) {
+            handler.FindFiles(directory, names, directories);
+            return true;
+        },
+        dry);
+}
+
+int ListLoopPeer(IFileHandler&, const Args& args, bool dry) {
+    bool directories = args[1] == "dirs";
+    return TimedListing(
+        [&](ListOfStrings& names) { return ListLoop(args[0].c_str(), directories, names); }, dry);
 }
 
 // Each try is one candidate; the search and the C loop both walk all directories for a miss
@@ -260,6 +287,7 @@ const std::vector<Workload>& AllWorkloads() {
     static const std::vector<Workload> workloads = {
         {"delete-tree", "DIR", DeleteTree},
         {"list", "DIR dirs|files", List},
+        {"list-loop", "DIR dirs|files", ListLoopPeer},
         {"find-file", "DIRLIST NAME REPEATS", FindFileSearch},
         {"access-loop", "DIRLIST NAME REPEATS", AccessLoopSearch},
         {"make-dirs", "PATHLIST", MakeDirectories},

@@ -34,6 +34,7 @@ class Row:
     def __init__(self, workload):
         self.workload = workload
         self.times = {}
+        self.walls = {}  # label -> each run's whole-process time
         self.ratios = []
         self.error = None
         self.ours_calls = None
@@ -79,6 +80,7 @@ def measure(workload, reps):
     sides = [w.ours] + ([w.peer] if w.peer else []) + w.extras
     for side in sides:
         row.times[side.label] = []
+        row.walls[side.label] = []
     if not w.peer:
         row.times["first"] = []
     try:
@@ -97,6 +99,7 @@ def measure(workload, reps):
                 results[side.label] = result
                 row.side_rss.setdefault(side.label, []).append(result.max_rss_kib)
                 row.times[side.label].append(timed(side, result))
+                row.walls[side.label].append(result.wall)
             ours = results[w.ours.label]
             row.rss.append(ours.fields.get("peak_rss_kib", 0))
             row.fields = ours.fields
@@ -152,9 +155,14 @@ def print_table(rows):
               f"{'; goal: ' + row.calls_goal if row.calls_goal else ''} | "
               f"{calls_text(row.peer_calls, w.units)} | {row.verdict} |")
         for extra in w.extras:
+            # A tool timed as a whole process is set against our whole process, start-up
+            # and all, which the tool pays too.
+            whole = extra.measure == "wall" and w.ours.measure != "wall"
             extra_time = median(row.times[extra.label])
-            ours_time = median(row.times[w.ours.label])
-            print(f"| (same input) | | {extra.label} {seconds_text(extra_time)} | "
+            ours_time = median((row.walls if whole else row.times)[w.ours.label])
+            against = f", ours as a whole process {seconds_text(ours_time)}" \
+                if whole else ""
+            print(f"| (same input) | | {extra.label} {seconds_text(extra_time)}{against} | "
                   f"{ours_time / extra_time:.2f} (info) | | | | |")
 
 

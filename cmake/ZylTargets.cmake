@@ -32,8 +32,8 @@ function(zyl_target_defaults target)
   endif()
 endfunction()
 
-# The msvc-ABI build (cmake/windows-msvc-abi.cmake): each DLL and program gets the start-up
-# and support code of platform/msvc; programs, which are hosts, also Microsoft's C++ runtime
+# The msvc-ABI build (toolchain/msvc-abi/windows-msvc-abi.cmake): each DLL and program gets
+# the start-up and support code of toolchain/msvc-abi; programs, which are hosts, also Microsoft's C++ runtime
 # DLL for dynamic_cast. The DLLs never ask an object for its type (a host's object may have
 # no type information, and typeid's comparisons would be libstdc++'s inline ones over
 # Microsoft's descriptors): without that runtime, a dynamic_cast or typeid in them fails to

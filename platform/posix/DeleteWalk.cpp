@@ -15,7 +15,6 @@
 #include <new>
 
 #include "Handles.h"
-#include "TreeDeleteCore.h"
 #include "TreeRoot.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
@@ -203,23 +202,15 @@ WalkStart DeleteWalk::Open(const wchar_t* path) noexcept {
         return WalkStart::Failed;
     }
     mState->rootParent = mState->root.Parent();
-    int directory = openat(mState->rootParent, mState->root.Name(), kEntryFlags);
-    if (directory < 0) {
-        int reason = errno;
-        struct stat target;
-        if (fstatat(mState->rootParent, mState->root.Name(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-            if ((reason == ENOTDIR || reason == ELOOP) && S_ISLNK(target.st_mode) &&
-                fstatat(mState->rootParent, mState->root.Name(), &target, 0) == 0 &&
-                S_ISDIR(target.st_mode))
-                return WalkStart::Link; // kept, so that RemoveLink can act through the root
-            if (Unlistable(reason) && S_ISDIR(target.st_mode))
-                return WalkStart::Unlistable; // kept, so that RemoveUnlistable can
-        }
+    int directory = -1;
+    WalkStart start = mState->root.OpenTree(directory);
+    // A link and an unlistable root are kept, so that RemoveLink and RemoveUnlistable can
+    // act through the root.
+    if (start == WalkStart::Opened)
+        mState->Adopt(directory);
+    else if (start != WalkStart::Link && start != WalkStart::Unlistable)
         Close();
-        return WalkStart::Failed;
-    }
-    mState->Adopt(directory);
-    return WalkStart::Opened;
+    return start;
 }
 
 WalkStart DeleteWalk::OpenEntry(DeleteWalk& parent) noexcept {

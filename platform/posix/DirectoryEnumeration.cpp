@@ -21,6 +21,12 @@ namespace {
 // a byte never reads as more than one.
 constexpr std::size_t kNameUnits = 256;
 
+// The entries that one getdents64 call (Linux's) hands over: as many bytes as readdir's own
+// buffer, so a listing makes the same calls, read here in place without readdir's lock and
+// call per entry. Below the C runtime's threshold for a mapping of its own, so a listing
+// does not map and fault in fresh pages for it each time.
+constexpr std::size_t kListingBytes = 32 * 1024;
+
 bool HasWildcards(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
@@ -70,7 +76,7 @@ std::uint32_t AttributesOf(int directory, const char* name, const struct stat& e
 
 // The attribute word of a listed entry: the listing's own type where it gives one, so that
 // a plain file or directory costs no further call.
-std::uint32_t AttributesOf(int directory, const dirent& entry) {
+std::uint32_t AttributesOf(int directory, const dirent64& entry) {
     switch (entry.d_type) {
     case DT_DIR:
         return kAttributeDirectory;
@@ -92,7 +98,12 @@ std::uint32_t AttributesOf(int directory, const dirent& entry) {
 } // namespace
 
 struct DirectoryEnumeration::State {
-    posix::ScopedDirectoryStream stream;
+    posix::ScopedDescriptor directory;
+    // The entries of the last getdents64 call, and where the next one starts; a directory
+    // that cannot be read further ends the listing, as for readdir.
+    char* listing = nullptr;
+    std::size_t listed = 0;
+    std::size_t next = 0;
     // The pattern's last component; "*" lists everything, "." and ".." first.
     const char* match = nullptr;
     bool everything = false;
@@ -115,6 +126,7 @@ struct DirectoryEnumeration::State {
         return state;
     }
     static void Destroy(State* state) {
+        std::free(state->listing);
         state->~State();
         std::free(state);
     }
@@ -137,22 +149,35 @@ struct DirectoryEnumeration::State {
         }
         return name;
     }
+    // The next entry of the listing, asking the system for more when the last call's are
+    // used up; null at the end, or when the listing cannot go on.
+    const dirent64* NextListed() {
+        if (next >= listed) {
+            ssize_t got = getdents64(directory.Get(), listing, kListingBytes);
+            if (got <= 0)
+                return nullptr;
+            listed = static_cast<std::size_t>(got);
+            next = 0;
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(listing + next);
+        next += entry->d_reclen;
+        return entry;
+    }
     // Moves to the next entry that matches; false at the end of the listing.
     bool Advance() {
         if (dotsLeft > 0) {
             --dotsLeft;
             return Yield(dotsLeft == 1 ? "." : "..", kAttributeDirectory);
         }
-        int directory = dirfd(stream.Get());
         for (;;) {
-            const dirent* entry = readdir(stream.Get());
+            const dirent64* entry = NextListed();
             if (!entry)
                 return false;
             if (everything ? IsDotOrDotDot(entry->d_name) : !Matches(match, entry->d_name))
                 continue;
             // An entry that is gone by the time it is looked at is passed over, and so is a
             // name that does not fit: cut, it would name another entry.
-            std::uint32_t entryAttributes = AttributesOf(directory, *entry);
+            std::uint32_t entryAttributes = AttributesOf(directory.Get(), *entry);
             if (entryAttributes != kNoAttributes && Yield(entry->d_name, entryAttributes))
                 return true;
         }
@@ -211,9 +236,9 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
         End();
         return linkToDirectory ? EnumerationStart::DirectoryIsLink : EnumerationStart::Failed;
     }
-    state->stream.Reset(fdopendir(fd));
-    if (!state->stream.IsValid()) {
-        close(fd);
+    state->directory.Reset(fd);
+    state->listing = static_cast<char*>(std::malloc(kListingBytes));
+    if (!state->listing) {
         End();
         return EnumerationStart::Failed;
     }
@@ -232,7 +257,7 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
 bool DirectoryEnumeration::Next() noexcept {
     if (!mState)
         return false;
-    if (mState->stream.IsValid() && mState->Advance())
+    if (mState->directory.IsValid() && mState->Advance())
         return true;
     End();
     return false;

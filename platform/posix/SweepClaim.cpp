@@ -92,8 +92,7 @@ bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) 
         return false;
     int directory = mDirectory;
     mDirectory = -1; // the walk takes the descriptor over
-    return posix::DeleteOpenedTree(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
-                                   directory);
+    return posix::DeleteTreeIn(static_cast<int>(sweepRoot.mHandle), entryName.Text(), directory);
 }
 
 } // namespace zyl::platform

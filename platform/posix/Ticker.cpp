@@ -3,18 +3,17 @@
 #include <pthread.h>
 #include <time.h>
 
-#include <cstdlib>
-#include <new>
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 
 struct Ticker::State {
-    Tick tick;
-    void* context;
-    int milliseconds;
-    pthread_t thread;
-    pthread_mutex_t lock;
-    pthread_cond_t wake;
+    Tick tick = nullptr;
+    void* context = nullptr;
+    int milliseconds = 0;
+    pthread_t thread{};
+    pthread_mutex_t lock{};
+    pthread_cond_t wake{};
     bool stopping = false;
 };
 
@@ -54,10 +53,9 @@ long long Ticker::NowMilliseconds() noexcept {
 bool Ticker::Start(Tick tick, void* context, int milliseconds) noexcept {
     if (mState || !tick || milliseconds <= 0)
         return false;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    State* state = MakeState<State>(tick, context, milliseconds);
+    if (!state)
         return false;
-    auto* state = new (memory) State{tick, context, milliseconds, {}, {}, {}, false};
     pthread_condattr_t attributes;
     pthread_condattr_init(&attributes);
     pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
@@ -67,7 +65,7 @@ bool Ticker::Start(Tick tick, void* context, int milliseconds) noexcept {
     if (pthread_create(&state->thread, nullptr, Run, state) != 0) {
         pthread_cond_destroy(&state->wake);
         pthread_mutex_destroy(&state->lock);
-        std::free(memory);
+        FreeState(state);
         return false;
     }
     mState = state;
@@ -84,8 +82,7 @@ void Ticker::Stop() noexcept {
     pthread_join(mState->thread, nullptr);
     pthread_cond_destroy(&mState->wake);
     pthread_mutex_destroy(&mState->lock);
-    std::free(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 } // namespace zyl::platform

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DeletePool.h"
 #include "TreeDeleteCore.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
@@ -33,10 +32,6 @@ namespace {
 constexpr std::size_t kOpenLimit = 16;
 
 constexpr int kEntryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Entries that a tree shows before its subdirectories are handed to a pool of threads: a
-// small tree (a temporary directory) never pays for a thread's start.
-constexpr std::size_t kParallelFrom = 1000;
 
 // The files of the directory being listed, unlinked a batch at a time. A large directory's
 // batch goes in the order of inode numbers, as rm's walk does: the inode table is then
@@ -161,16 +156,16 @@ public:
             Frame& top = mFrames[mCount - 1];
             if (!top.listed)
                 List(top);
-            if (mPool && mSeen >= kParallelFrom && !top.handedOff &&
-                top.subdirectories.TwoOrMoreLeft() && DeletePool::Threads() > 1) {
-                top.handedOff = true;
-                // What one of the threads could not delete (no descriptor was left to it,
-                // say) is met again by listing the directory once more, on this thread.
-                if (!mPool->DeleteAll(top.fd, top.subdirectories) && top.stream) {
-                    rewinddir(top.stream);
-                    top.listed = false;
+            if (mPool && !top.handedOff) {
+                HandOff handOff = mPool->Offer(top.fd, top.subdirectories, mSeen);
+                if (handOff != HandOff::Declined) {
+                    top.handedOff = true;
+                    if (handOff == HandOff::ListAgain && top.stream) {
+                        rewinddir(top.stream);
+                        top.listed = false;
+                    }
+                    continue;
                 }
-                continue;
             }
             if (const char* subdirectory = top.subdirectories.Take()) {
                 Enter(subdirectory);
@@ -363,7 +358,7 @@ private:
 
 } // namespace
 
-bool DeleteOpenedTree(int parent, const char* name, int directory, DeletePool* pool) noexcept {
+bool DeleteTreeIn(int parent, const char* name, int directory, DeletePool* pool) noexcept {
     Walk walk(parent, pool);
     return walk.Run(name, directory);
 }
@@ -371,7 +366,7 @@ bool DeleteOpenedTree(int parent, const char* name, int directory, DeletePool* p
 bool DeleteTreeIn(int parent, const char* name) noexcept {
     int directory = openat(parent, name, kEntryFlags);
     if (directory >= 0)
-        return DeleteOpenedTree(parent, name, directory);
+        return DeleteTreeIn(parent, name, directory);
     // Not a directory, or a link to one: removed as itself. A directory that may not be
     // listed goes when it is empty.
     if (errno == EACCES || errno == EPERM)

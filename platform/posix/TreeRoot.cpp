@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "SystemPath.h"
-#include "TreeDeleteCore.h"
 #include "common/DotNames.h"
 
 namespace zyl::platform::posix {
@@ -22,6 +22,8 @@ constexpr int kParentFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
+
+constexpr int kTreeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 } // namespace
 
@@ -46,12 +48,31 @@ bool TreeRoot::Open(const wchar_t* path) noexcept {
     return mParent.IsValid();
 }
 
-bool TreeRoot::RemoveIfLinkToDirectory() const noexcept {
+WalkStart TreeRoot::OpenTree(int& directory) const noexcept {
+    directory = openat(Parent(), mName, kTreeFlags);
+    if (directory >= 0)
+        return WalkStart::Opened;
+    // A link, or no directory (O_NOFOLLOW and O_DIRECTORY both refuse); one that may not
+    // be listed (mode 0, 0333) refuses to open for reading.
+    int reason = errno;
+    if ((reason == ENOTDIR || reason == ELOOP) && IsLinkToDirectory())
+        return WalkStart::Link;
+    struct stat entry;
+    if ((reason == EACCES || reason == EPERM) &&
+        fstatat(Parent(), mName, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode))
+        return WalkStart::Unlistable;
+    return WalkStart::Failed;
+}
+
+bool TreeRoot::IsLinkToDirectory() const noexcept {
     struct stat entry;
     struct stat target;
     return fstatat(Parent(), mName, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode) &&
-           fstatat(Parent(), mName, &target, 0) == 0 && S_ISDIR(target.st_mode) &&
-           unlinkat(Parent(), mName, 0) == 0;
+           fstatat(Parent(), mName, &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
+bool TreeRoot::RemoveIfLinkToDirectory() const noexcept {
+    return IsLinkToDirectory() && unlinkat(Parent(), mName, 0) == 0;
 }
 
 bool TreeRoot::RemoveIfEmptyDirectory() const noexcept {

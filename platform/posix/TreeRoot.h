@@ -2,6 +2,7 @@
 
 #include "Handles.h"
 #include "zyl/platform/Text.h"
+#include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform::posix {
 
@@ -19,6 +20,13 @@ public:
     bool Open(const wchar_t* path) noexcept;
     int Parent() const noexcept { return mParent.IsValid() ? mParent.Get() : kCurrent; }
     const char* Name() const noexcept { return mName; }
+    // Opens the root as a directory to walk, never through a link: Opened with directory
+    // its descriptor, which the caller then owns; Link when it is a link to a directory;
+    // Unlistable when it is a directory that may not be listed; Failed otherwise, errno
+    // telling why.
+    WalkStart OpenTree(int& directory) const noexcept;
+    // True when the root is a link (not followed) to a directory (followed).
+    bool IsLinkToDirectory() const noexcept;
     // Removes the root when it is a link to a directory, as a link; false otherwise.
     bool RemoveIfLinkToDirectory() const noexcept;
     // Removes the root when it is a directory (no link) with nothing in it; false otherwise.

@@ -4,14 +4,12 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cwchar>
 #include <new>
 
 #include "Handles.h"
-#include "LongPath.h"
-#include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
-#include "common/DotNames.h"
+#include "SweepClaim.h"
+#include "TreeRoot.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -117,16 +115,9 @@ WalkStart DeleteWalk::OpenEntry(DeleteWalk& parent) noexcept {
 WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim& claim,
                                   const wchar_t* name) noexcept {
     Close();
-    if (!claim.mTaken || !sweepRoot.IsOpen() || !name || !*name || IsDotOrDotDot(name) ||
-        std::wcspbrk(name, L"/\\:"))
+    if (!claim.mTaken || !sweepRoot.IsOpen())
         return WalkStart::Failed;
-    // The claimed directory is this user's own storage: a read-only entry in it is no host's
-    // guarded file, and would keep it for good (as the base handler's sweep does).
-    win32::ClearReadOnlyInEntry(sweepRoot.mPath.Text(), name);
-    win32::LongPath root;
-    if (!root.SetTree(sweepRoot.mPath.Text()))
-        return WalkStart::Failed;
-    win32::ScopedFileHandle holder(win32::OpenDirectoryAt(root.Text()));
+    win32::ScopedFileHandle holder(win32::OpenClaimedParent(sweepRoot.mPath.Text(), name));
     if (!holder.IsValid())
         return WalkStart::Failed;
     void* memory = std::malloc(sizeof(State));

@@ -39,14 +39,4 @@ bool SplitDriveAndDirectory(const wchar_t* path, WideText& driveAndDirectory) no
     return driveAndDirectory.Assign(joined, driveLength + directoryLength);
 }
 
-bool RemoveEmptyDirectory(const wchar_t* path) noexcept {
-    return path && RemoveDirectoryW(path);
-}
-
-bool RemoveLink(const wchar_t* path) noexcept {
-    // A directory link or junction is removed as a directory is; the call removes the link
-    // and never descends into what it names.
-    return path && RemoveDirectoryW(path);
-}
-
 } // namespace zyl::platform

@@ -55,7 +55,11 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
     if (!memory)
         return EnumerationStart::Failed;
     mState = new (memory) State;
-    mState->find.Reset(FindFirstFileW(pattern, &mState->entry));
+    // The basic information leaves out the short 8.3 name, which no caller reads, and the
+    // large fetch takes the entries from the file system in bigger batches: fewer trips
+    // into the kernel for a large directory.
+    mState->find.Reset(FindFirstFileExW(pattern, FindExInfoBasic, &mState->entry,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!mState->find.IsValid()) {
         End();
         return EnumerationStart::Failed;

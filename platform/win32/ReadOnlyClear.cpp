@@ -12,6 +12,7 @@
 #include "LongPath.h"
 #include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
+#include "TreeRoot.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {

@@ -11,6 +11,19 @@ namespace {
 
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The waits before the tries again, doubling from 1 ms to 256 ms: about a second in all,
+// the most that one entry held for good costs a delete.
+constexpr int kRetries = 11;
+constexpr DWORD kLongestWaitMs = 256;
+
+// What another program's handle gives while it is open: one that shares no deletion
+// (STATUS_SHARING_VIOLATION), and the deletion of an entry that is pending until its last
+// handle closes (STATUS_DELETE_PENDING). Either often ends a moment later.
+bool MayPass(NTSTATUS result) {
+    return result == static_cast<NTSTATUS>(0xC0000043L) ||
+           result == static_cast<NTSTATUS>(0xC0000056L);
+}
+
 } // namespace
 
 bool ListedName(const FILE_ID_BOTH_DIR_INFO& entry, wchar_t (&name)[kNameUnits]) noexcept {
@@ -38,6 +51,13 @@ HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcep
                     (listing ? FILE_DIRECTORY_FILE : 0);
     NTSTATUS result = NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll,
                                    FILE_OPEN, options, nullptr, 0);
+    DWORD waitMs = 1;
+    for (int tried = 0; tried < kRetries && MayPass(result); ++tried) {
+        Sleep(waitMs);
+        waitMs = waitMs * 2 < kLongestWaitMs ? waitMs * 2 : kLongestWaitMs;
+        result = NtCreateFile(&opened, access, &object, &status, nullptr, 0, kShareAll, FILE_OPEN,
+                              options, nullptr, 0);
+    }
     if (!NT_SUCCESS(result)) {
         // The native call leaves no last error; the host reads the reason there.
         SetLastError(RtlNtStatusToDosError(result));
@@ -72,27 +92,6 @@ bool DeleteLeaf(HANDLE directory, const wchar_t* name) noexcept {
 HANDLE OpenDirectoryAt(const wchar_t* path) noexcept {
     return CreateFileW(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-bool TreeRoot::Open(const wchar_t* path) noexcept {
-    if (!path || !mTree.SetTree(path))
-        return false;
-    // The tree's name follows the last separator; what comes before is the directory that
-    // holds it, which at a drive's root keeps its separator ("\\?\C:" alone names the
-    // volume).
-    const wchar_t* text = mTree.Text();
-    std::size_t slash = mTree.Length();
-    while (slash > 0 && text[slash - 1] != L'\\')
-        --slash;
-    if (slash < 2 || IsDotOrDotDot(text + slash))
-        return false;
-    mNameStart = slash;
-    LongPath holder;
-    if (!holder.Assign(mTree))
-        return false;
-    holder.Truncate(text[slash - 2] == L':' ? slash : slash - 1);
-    mParent.Reset(OpenDirectoryAt(holder.Text()));
-    return mParent.IsValid();
 }
 
 } // namespace zyl::platform::win32

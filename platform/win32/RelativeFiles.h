@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "Handles.h"
-#include "LongPath.h"
 
 namespace zyl::platform::win32 {
 
@@ -19,6 +18,9 @@ bool ListedName(const FILE_ID_BOTH_DIR_INFO& entry, wchar_t (&name)[kNameUnits])
 
 // Opens the entry name inside directory as itself, a reparse point included; with listing,
 // only a directory, with the right to list it. INVALID_HANDLE_VALUE when it cannot be opened.
+// An entry that another program holds open without sharing its deletion, or whose deletion
+// is pending, is tried again a few times within about a second: such a handle often
+// closes a moment later (an editor, a scanner), and should not leave a tree behind.
 HANDLE OpenRelative(HANDLE directory, const wchar_t* name, bool listing) noexcept;
 
 // The attribute word of an open entry; INVALID_FILE_ATTRIBUTES when it cannot be had.
@@ -36,22 +38,5 @@ bool DeleteLeaf(HANDLE directory, const wchar_t* name) noexcept;
 
 // Opens the directory at a long path (links on the way followed: they are the caller's).
 HANDLE OpenDirectoryAt(const wchar_t* path) noexcept;
-
-// A tree's root: the directory that holds it, open, and the tree's last component.
-class TreeRoot {
-public:
-    // False when the path has no last component, when that is "." or "..", or when the
-    // holding directory cannot be opened.
-    bool Open(const wchar_t* path) noexcept;
-    HANDLE Parent() const noexcept { return mParent.Get(); }
-    const wchar_t* Name() const noexcept { return mTree.Text() + mNameStart; }
-    // The root's full long path.
-    const wchar_t* Path() const noexcept { return mTree.Text(); }
-
-private:
-    LongPath mTree;
-    std::size_t mNameStart = 0;
-    ScopedFileHandle mParent;
-};
 
 } // namespace zyl::platform::win32

@@ -1,13 +1,31 @@
-#include <windows.h>
+#include "SweepClaim.h"
 
 #include <cstdlib>
 #include <cwchar>
 
+#include "Handles.h"
+#include "LongPath.h"
 #include "ReadOnlyClear.h"
+#include "RelativeFiles.h"
+#include "TreeDeleteCore.h"
+#include "common/DotNames.h"
 #include "zyl/platform/TempStorage.h"
-#include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
+
+namespace win32 {
+
+HANDLE OpenClaimedParent(const wchar_t* sweepRoot, const wchar_t* name) noexcept {
+    if (!name || !*name || IsDotOrDotDot(name) || std::wcspbrk(name, L"/\\:"))
+        return INVALID_HANDLE_VALUE;
+    ClearReadOnlyInEntry(sweepRoot, name);
+    LongPath root;
+    if (!root.SetTree(sweepRoot))
+        return INVALID_HANDLE_VALUE;
+    return OpenDirectoryAt(root.Text());
+}
+
+} // namespace win32
 
 SweepClaim::~SweepClaim() = default;
 
@@ -54,14 +72,11 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
 }
 
 bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
-    if (!mTaken || !sweepRoot.IsOpen() || !name)
+    if (!mTaken || !sweepRoot.IsOpen())
         return false;
-    // The claimed directory is this user's own storage: a read-only entry in it is no
-    // host's guarded file, and would keep it for good.
-    win32::ClearReadOnlyInEntry(sweepRoot.mPath.Text(), name);
+    win32::ScopedFileHandle parent(win32::OpenClaimedParent(sweepRoot.mPath.Text(), name));
     // The tree walk treats a reparse point as a leaf, removed as itself.
-    OpenDirectory root;
-    return root.Open(sweepRoot.mPath.Text()) && DeleteTreeAt(root, name);
+    return parent.IsValid() && win32::DeleteTreeIn(parent.Get(), name);
 }
 
 } // namespace zyl::platform

@@ -2,17 +2,16 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <new>
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 
 struct Ticker::State {
-    Tick tick;
-    void* context;
-    int milliseconds;
-    HANDLE stop; // an event that Stop sets
-    HANDLE thread;
+    Tick tick = nullptr;
+    void* context = nullptr;
+    int milliseconds = 0;
+    HANDLE stop = nullptr; // an event that Stop sets
+    HANDLE thread = nullptr;
 };
 
 namespace {
@@ -35,17 +34,16 @@ long long Ticker::NowMilliseconds() noexcept {
 bool Ticker::Start(Tick tick, void* context, int milliseconds) noexcept {
     if (mState || !tick || milliseconds <= 0)
         return false;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    State* state = MakeState<State>(tick, context, milliseconds);
+    if (!state)
         return false;
-    auto* state = new (memory) State{tick, context, milliseconds, nullptr, nullptr};
     state->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (state->stop)
         state->thread = CreateThread(nullptr, 0, Run, state, 0, nullptr);
     if (!state->thread) {
         if (state->stop)
             CloseHandle(state->stop);
-        std::free(memory);
+        FreeState(state);
         return false;
     }
     mState = state;
@@ -59,8 +57,7 @@ void Ticker::Stop() noexcept {
     WaitForSingleObject(mState->thread, INFINITE);
     CloseHandle(mState->thread);
     CloseHandle(mState->stop);
-    std::free(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 } // namespace zyl::platform

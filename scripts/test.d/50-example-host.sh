@@ -28,8 +28,8 @@ host_runs() {
         # A host built with Microsoft's toolset gets its start-up code and operator new
         # from that toolset; here the build's own stand-ins take their place (and, as in
         # the toolchain file, no default libraries).
-        local runtime="$PWD/$build/lib/zyl_msvc_runtime.lib $PWD/$build/platform/msvc/vcruntime140.lib"
-        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-msvc-abi.cmake"
+        local runtime="$PWD/$build/lib/zyl_msvc_runtime.lib $PWD/$build/toolchain/msvc-abi/vcruntime140.lib"
+        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/toolchain/msvc-abi/windows-msvc-abi.cmake"
             "-DCMAKE_EXE_LINKER_FLAGS=-Xlinker /nodefaultlib $runtime")
         ;;
     esac

@@ -124,7 +124,7 @@ CMAKE
 }
 
 mingw_toolchain=-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64-x86_64.cmake
-msvc_toolchain=-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/windows-msvc-abi.cmake
+msvc_toolchain=-DCMAKE_TOOLCHAIN_FILE=$PWD/toolchain/msvc-abi/windows-msvc-abi.cmake
 # EXPECT | PACKAGE | FIND-ARGS | CMAKE-ARGS: one row a case.
 find_package_table() {
     cat <<TABLE
@@ -190,15 +190,15 @@ zip_layout() {
 
 # The stand-in for Microsoft's toolset that clang-cl and lld-link use here, in
 # $zip_root/msvc: Microsoft's C headers and C++ library are mingw-w64's and libstdc++'s
-# headers (as in cmake/windows-msvc-abi.cmake), and msvcrt.lib, the start-up code and the
-# import libraries that /MD names, is this build's start-up code with the import libraries
-# of vcruntime140.dll, the Universal C Runtime and kernel32.
+# headers (as in toolchain/msvc-abi/windows-msvc-abi.cmake), and msvcrt.lib, the start-up
+# code and the import libraries that /MD names, is this build's start-up code with the
+# import libraries of vcruntime140.dll, the Universal C Runtime and kernel32.
 libstdcxx=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
 msvc_env_flags=(/imsvc "$libstdcxx" /imsvc "$libstdcxx/x86_64-w64-mingw32"
     /imsvc "$libstdcxx/backward" /imsvc /usr/x86_64-w64-mingw32/include
     /clang:-fgnuc-version=12 /D_UCRT /D__USE_MINGW_ANSI_STDIO=0 /D_GLIBCXX_ASSERTIONS
     /D__GLIBCXX_TYPE_INT_N_0=__int128 /D__GLIBCXX_BITSIZE_INT_N_0=128
-    /FI "$PWD/platform/msvc/CRuntimeFirst.h"
+    /FI "$PWD/toolchain/msvc-abi/CRuntimeFirst.h"
     # libstdc++'s headers leave their allocator to its compiled library, which exists only
     # for g++: optimised code inlines it.
     /O2)
@@ -209,7 +209,7 @@ msvc_environment() {
     rm -rf "$zip_root/msvc"
     mkdir -p "$lib"
     llvm-lib /out:"$lib/msvcrt.lib" "$build/lib/zyl_msvc_runtime.lib" \
-        "$build/platform/msvc/vcruntime140.lib" "$mingw/libucrt.a" "$mingw/libkernel32.a" ||
+        "$build/toolchain/msvc-abi/vcruntime140.lib" "$mingw/libucrt.a" "$mingw/libkernel32.a" ||
         return 1
     cp "$lib/msvcrt.lib" "$lib/msvcrtd.lib" # /MDd's: CMake's compiler check is a Debug build
     llvm-ar rcs "$lib/oldnames.lib"
@@ -376,7 +376,7 @@ zip_binaries() {
     # that runs before the cookie exists.
     local unprotected
     unprotected=$(jq -r '.[] | select(.file | endswith(".cpp")) |
-        select(.file | test("/platform/msvc/") | not) |
+        select(.file | test("/toolchain/msvc-abi/") | not) |
         select(.command | test("-fstack-protector-strong") | not) | .file' \
         build/windows-msvc/compile_commands.json)
     [[ -z $unprotected ]] || { show_failure "$unprotected"; return 1; }

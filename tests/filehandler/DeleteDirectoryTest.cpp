@@ -1,12 +1,17 @@
 // DeleteDirectory: a directory with everything in it, and never anything outside it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
+#include "support/Faults.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -148,6 +153,59 @@ TEST_F(DeleteDirectoryTest, APathThatIsALinkLosesTheLinkAlone) {
         EXPECT_TRUE(Delete(At(L"link") + ending));
         EXPECT_FALSE(Exists(L"link"));
         EXPECT_EQ(ReadFile(L"outside/kept.txt"), "outside");
+    }
+}
+
+// A file that another program holds open without sharing its deletion (Windows' sharing
+// rules): a hold that ends a moment later is waited for and the tree goes; a hold for good
+// keeps the file and its directories, and the delete gives up (within about a second; not
+// timed here). The race is real: a round counts only when the delete began while the file
+// was still held. POSIX has no open that keeps others out.
+TEST_F(DeleteDirectoryTest, AFileHeldOpenByAnotherIsWaitedForAMoment) {
+    struct Case {
+        const char* what;
+        bool released; // the holder lets go 50 ms after the delete began
+    };
+    const Case cases[] = {{"released 50 ms later", true}, {"held for good", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        for (int round = 0; round < 5 && !shown; ++round) {
+            WriteFile(L"beside.txt", "sentinel");
+            WriteFile(L"tree/sub/held.txt", "held");
+            WriteFile(L"tree/other.txt", "other");
+            auto held =
+                std::make_unique<zyltest::ExclusiveOpen>(fs::path(At(L"tree/sub/held.txt")));
+            if (!held->Holding())
+                GTEST_SKIP() << held->Why();
+            std::atomic<bool> released{false};
+            std::thread holder;
+            if (c.released)
+                holder = std::thread([&held, &released] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    held.reset();
+                    released = true;
+                });
+            bool heldAtStart = !released;
+            bool deleted = Delete(At(L"tree"));
+            if (holder.joinable())
+                holder.join();
+            held.reset();
+            EXPECT_EQ(ReadFile(L"beside.txt"), "sentinel");
+            if (!heldAtStart) {
+                fs::remove_all(fs::path(At(L"tree")));
+                continue; // the holder let go before the delete began: another round
+            }
+            shown = true;
+            EXPECT_EQ(deleted, c.released);
+            EXPECT_EQ(Exists(L"tree"), !c.released);
+            if (!c.released) {
+                EXPECT_EQ(ReadFile(L"tree/sub/held.txt"), "held");
+            }
+            fs::remove_all(fs::path(At(L"tree")));
+        }
+        if (!shown)
+            GTEST_SKIP() << "the holder let go before the delete began in every round";
     }
 }
 

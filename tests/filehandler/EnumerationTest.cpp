@@ -68,6 +68,24 @@ TEST_F(EnumerationTest, EachEntryCarriesItsDirectoryBit) {
     EXPECT_FALSE(entries.Next());
 }
 
+// The system hands a listing over in batches; a directory of many long names takes several,
+// and every name comes once, whole, whichever batch it falls in or across.
+TEST_F(EnumerationTest, AListingOfManyBatchesGivesEveryNameOnceAndWhole) {
+    MakeDirs(L"many");
+    NameSet made{L".", L".."};
+    for (int i = 0; i < 1500; ++i) {
+        std::wstring name = std::to_wstring(i) + L"-" + std::wstring(100 + i % 20, L'n');
+        WriteFile(L"many/" + name);
+        made.insert(name);
+    }
+    std::vector<std::wstring> names = All(At(L"many/*"));
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], L".");
+    EXPECT_EQ(names[1], L"..");
+    EXPECT_EQ(names.size(), made.size());
+    EXPECT_EQ(NameSet(names.begin(), names.end()), made);
+}
+
 TEST_F(EnumerationTest, WildcardsAndPlainNames) {
     struct Case {
         const wchar_t* pattern;

@@ -144,3 +144,15 @@ int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::st
 bool ForbidNewThreads(std::string* why);
 
 } // namespace zyltest
+
+namespace zyltest {
+
+// Runs work(context) in a forked copy of this process whose address space may grow by no
+// more than moreBytes (RLIMIT_AS), so that an allocation past that fails as it does when
+// memory runs out, and gives the copy's exit code (work's result, 0..125). -1, with the
+// reason, when the copy or the limit cannot be had. POSIX only, and not under a sanitizer,
+// whose reserved shadow memory leaves no room to limit.
+int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* context,
+                             std::string* why);
+
+} // namespace zyltest

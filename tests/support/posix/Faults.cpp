@@ -259,4 +259,72 @@ bool ForbidNewThreads(std::string* why) {
     return false;
 }
 
+// Whether a sanitizer runs in this program: it reserves shadow memory that an address
+// space limit would leave no room for.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZYL_TEST_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZYL_TEST_SANITIZED
+#endif
+#ifdef ZYL_TEST_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+namespace {
+
+// The size of this process's address space in bytes, as the kernel counts it for RLIMIT_AS;
+// 0 when it cannot be read.
+std::uint64_t AddressSpaceBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0;
+    bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+} // namespace
+
+int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* context,
+                             std::string* why) {
+    if (kSanitized) {
+        if (why)
+            *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
+        return -1;
+    }
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        if (why)
+            *why = Reason("cannot fork");
+        return -1;
+    }
+    if (child == 0) {
+        // Measured in the copy itself, so that the limit counts from what it already holds.
+        rlimit limit;
+        std::uint64_t now = AddressSpaceBytes();
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(now + moreBytes);
+        int code = now != 0 && setrlimit(RLIMIT_AS, &limit) == 0 ? work(context) : 126;
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
+        if (why)
+            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
+                       ? "the forked copy cannot limit its address space"
+                       : "the forked copy did not end normally";
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 } // namespace zyltest

@@ -114,4 +114,10 @@ bool ForbidNewThreads(std::string* why) {
     return false;
 }
 
+int RunForkedWithMemoryLimit(std::uint64_t, int (*)(void*), void*, std::string* why) {
+    if (why)
+        *why = "Windows has no fork, and no limit on one process's address space";
+    return -1;
+}
+
 } // namespace zyltest

@@ -66,13 +66,6 @@ MakeDirectoryResult MakeOneDirectory(const wchar_t* path) noexcept;
 // False when a part does not fit (Windows: 128 units for the drive, 260 for the directory).
 bool SplitDriveAndDirectory(const wchar_t* path, WideText& driveAndDirectory) noexcept;
 
-// Removes one empty directory; false when it is not empty or cannot be removed.
-bool RemoveEmptyDirectory(const wchar_t* path) noexcept;
-
-// Removes a link to a directory (a symbolic link, a junction) itself, never anything it
-// points to. False when it cannot be removed.
-bool RemoveLink(const wchar_t* path) noexcept;
-
 // Deletes one file. A link is deleted as a link; its target stays. False when the entry
 // is a directory or cannot be deleted.
 bool DeleteOneFile(const wchar_t* path) noexcept;

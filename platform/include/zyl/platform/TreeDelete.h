@@ -12,8 +12,9 @@ class SweepClaim;
 // named relative to it, so a directory swapped for a link after it was listed is removed as
 // a link and never entered; paths longer than the system's limit are no obstacle. On Win32
 // a reparse point (a link, a junction) is a leaf, removed as itself; a read-only entry stays,
-// its attribute unchanged, and so does every directory above it; long paths are reached in
-// their "\\?\" form.
+// its attribute unchanged, and so does every directory above it; an entry that another
+// program holds open without sharing its deletion is waited for, about a second at most,
+// before it stays; long paths are reached in their "\\?\" form.
 
 // Deletes the directory at path with everything below it. Any depth; a bounded number of
 // open handles; a stack use that does not grow with depth. A path that is a link to a
@@ -29,32 +30,6 @@ bool DeleteTree(const wchar_t* path) noexcept;
 // Clear, a claimed one at the sweep); no delete above changes an attribute. POSIX: nothing,
 // as no attribute there keeps its owner from deleting an entry.
 void ClearReadOnlyInTree(const wchar_t* path) noexcept;
-
-// A directory held open, relative to which a walk deletes entries.
-class OpenDirectory {
-public:
-    OpenDirectory() noexcept = default;
-    OpenDirectory(const OpenDirectory&) = delete;
-    OpenDirectory& operator=(const OpenDirectory&) = delete;
-    ~OpenDirectory() { Close(); }
-
-    // Opens the directory at path (links on the way to it are followed: it is where a walk
-    // starts, not what it deletes). False when it cannot be opened.
-    bool Open(const wchar_t* path) noexcept;
-    void Close() noexcept;
-    bool IsOpen() const noexcept { return mState != nullptr; }
-
-private:
-    friend bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
-    struct State; // the backend's, in memory of the C runtime's
-    State* mState = nullptr;
-};
-
-// Deletes the entry of that name inside the open directory: a directory with everything
-// below it (as DeleteTree does), anything else as itself, a link as a link. name is one
-// component; "", ".", ".." and a name holding a separator are refused. False when anything
-// stays.
-bool DeleteTreeAt(const OpenDirectory& directory, const wchar_t* name) noexcept;
 
 // The kinds of entry a walk yields.
 enum class WalkEntryKind {

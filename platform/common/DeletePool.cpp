@@ -1,4 +1,4 @@
-#include "common/DeleteThreads.h"
+#include "common/DeletePool.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@ namespace {
 // The default stays small: past a handful of threads the file system's own locks, not the
 // processors, bound how fast one tree goes.
 constexpr int kDefaultMostThreads = 8;
-constexpr int kMostThreads = 64;
+constexpr int kMostThreads = DeleteThreads::kMost + 1;
 
 } // namespace
 

@@ -2,8 +2,8 @@
 # names, table layouts and runtime of hosts built with Microsoft's compiler. Debian's clang
 # compiles for the msvc target against mingw-w64's C headers and libstdc++'s header-only
 # parts; lld-link links against the Universal C Runtime's import library. Neither a C++
-# runtime library nor Microsoft's start-up code exists here: platform/msvc supplies the few
-# pieces that the binaries need (entry points, static constructors, thread-local storage,
+# runtime library nor Microsoft's start-up code exists here: the sources beside this file
+# (README.md) supply the few pieces that the binaries need (entry points, static constructors, thread-local storage,
 # the guards of static locals, operator new, the stack probe).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
@@ -36,7 +36,7 @@ set(ZYL_MSVC_COMPILE_FLAGS
   "-isystem ${ZYL_LIBSTDCXX_ROOT}/backward -isystem ${ZYL_MINGW_ROOT}/include"
   "-D_UCRT -D__USE_MINGW_ANSI_STDIO=0 -D_GLIBCXX_ASSERTIONS"
   "-D__GLIBCXX_TYPE_INT_N_0=__int128 -D__GLIBCXX_BITSIZE_INT_N_0=128"
-  "-include ${CMAKE_CURRENT_LIST_DIR}/../platform/msvc/CRuntimeFirst.h")
+  "-include ${CMAKE_CURRENT_LIST_DIR}/CRuntimeFirst.h")
 string(JOIN " " ZYL_MSVC_COMPILE_FLAGS ${ZYL_MSVC_COMPILE_FLAGS})
 set(CMAKE_C_FLAGS_INIT "${ZYL_MSVC_COMPILE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${ZYL_MSVC_COMPILE_FLAGS}")
@@ -47,7 +47,7 @@ set(CMAKE_RC_FLAGS_INIT "-I ${ZYL_MINGW_ROOT}/include")
 # static runtime, which does not exist here. The Universal C Runtime, kernel32 and user32
 # (as in CMake's defaults for Microsoft's toolset) come through mingw-w64's import
 # libraries; dynamic_cast through the import library of vcruntime140.dll that the build
-# makes (platform/msvc).
+# makes (vcruntime140.def, beside this file).
 set(ZYL_MSVC_SYSTEM_LIBRARIES "${ZYL_MINGW_ROOT}/lib/libucrt.a"
   "${ZYL_MINGW_ROOT}/lib/libkernel32.a" "${ZYL_MINGW_ROOT}/lib/libuser32.a")
 string(JOIN " " ZYL_MSVC_SYSTEM_LIBRARIES ${ZYL_MSVC_SYSTEM_LIBRARIES})
@@ -65,7 +65,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-run)
 
 # The binaries link the release Universal C Runtime in every configuration (the debug one
 # does not exist here), and the compiler is told so, in Debug builds too.

@@ -14,7 +14,6 @@ public:
     bool Load(const wchar_t* path) noexcept;
     // The address of an exported symbol; null when there is none.
     void* Symbol(const char* name) const noexcept;
-    bool IsLoaded() const noexcept { return mHandle != nullptr; }
     // The platform's reason for the last failed Load, in UTF-8.
     const char* Error() const noexcept { return mError; }
 
