@@ -43,17 +43,22 @@ public:
         mThreads.JoinAll();
     }
 
-    // Offered by a walk in directory, which has seen that many entries of its tree: the
-    // subdirectories that names still holds go to the pool's threads and the calling one
-    // when the tree proved large, two or more are left and threads are allowed. The names
-    // are then all taken, and the call returns when all are done.
-    HandOff Offer(Directory directory, NameList<Unit>& names, std::size_t seen) noexcept {
+    // Offered by a walk in directory, which has seen that many entries of its tree, once
+    // per directory: offered tells whether its names were offered before, and is set when
+    // the pool takes them. The subdirectories that names still holds go to the pool's
+    // threads and the calling one when the tree proved large, two or more are left and
+    // threads are allowed; the names are then all taken, and the call returns when all are
+    // done.
+    HandOff Offer(Directory directory, NameList<Unit>& names, std::size_t seen,
+                  bool& offered) noexcept {
         // The pool costs nothing until a tree proves large: only then does it read the
         // processors and the environment, and start its threads.
-        if (seen < kParallelFrom || !names.TwoOrMoreLeft() || DeleteThreadsAllowed() <= 1)
+        if (offered || seen < kParallelFrom || !names.TwoOrMoreLeft() ||
+            DeleteThreadsAllowed() <= 1)
             return HandOff::Declined;
         if (!mThreads.IsPrepared() && !mThreads.Prepare())
             return HandOff::Declined;
+        offered = true;
         return DeleteAll(directory, names) ? HandOff::AllGone : HandOff::ListAgain;
     }
 

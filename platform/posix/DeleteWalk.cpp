@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "Handles.h"
 #include "TreeRoot.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -54,7 +54,7 @@ struct DeleteWalk::State {
     State* below = nullptr;
     Chain ownChain; // the first walk's; the others use it through chain
     Chain* chain = &ownChain;
-    char* name = nullptr; // this one's name in its parent, owned (an entry's)
+    const char* name = nullptr; // this one's name in its parent (an entry's), in the tail
     posix::ScopedDirectoryStream stream;
     int fd = -1; // this one; owned by stream once it is listed; -1 while spared
     dev_t device = 0;
@@ -67,11 +67,22 @@ struct DeleteWalk::State {
     bool converted = false;
     wchar_t units[kNameUnits] = {};
 
+    // A walk's state for an entry of the name (length bytes), which the state's memory
+    // holds past its end: one allocation for both. Null when memory runs out.
+    static State* MakeNamed(const char* name, std::size_t length) {
+        auto* state = MakeStateWithTail<State>(length + 1);
+        if (state) {
+            auto* tail = reinterpret_cast<char*>(state + 1);
+            std::memcpy(tail, name, length + 1);
+            state->name = tail;
+        }
+        return state;
+    }
+
     ~State() {
         CloseDirectory();
         pending.Release();
         std::free(current);
-        std::free(name);
     }
 
     int Parent() const { return above ? above->fd : rootParent; }
@@ -193,11 +204,8 @@ struct DeleteWalk::State {
 
 WalkStart DeleteWalk::Open(const wchar_t* path) noexcept {
     Close();
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
-        return WalkStart::Failed;
-    mState = new (memory) State;
-    if (!mState->root.Open(path)) {
+    mState = MakeState<State>();
+    if (!mState || !mState->root.Open(path)) {
         Close();
         return WalkStart::Failed;
     }
@@ -218,27 +226,19 @@ WalkStart DeleteWalk::OpenEntry(DeleteWalk& parent) noexcept {
     State* above = parent.mState;
     if (!above || !above->entryName || above->fd < 0)
         return WalkStart::Failed;
-    std::size_t length = std::strlen(above->entryName);
-    void* memory = std::malloc(sizeof(State));
-    auto* name = static_cast<char*>(std::malloc(length + 1));
-    if (!memory || !name) {
-        std::free(memory);
-        std::free(name);
+    State* state = State::MakeNamed(above->entryName, std::strlen(above->entryName));
+    if (!state)
         return WalkStart::Failed;
-    }
-    std::memcpy(name, above->entryName, length + 1);
-    int directory = openat(above->fd, name, kEntryFlags);
+    int directory = openat(above->fd, state->name, kEntryFlags);
     if (directory < 0) {
         int reason = errno;
-        std::free(memory);
-        std::free(name);
+        FreeState(state);
         // Swapped for a link or a file since it was listed: never entered.
         if (reason == ENOTDIR || reason == ELOOP)
             return WalkStart::NotDirectory;
         return Unlistable(reason) ? WalkStart::Unlistable : WalkStart::Failed;
     }
-    mState = new (memory) State;
-    mState->name = name;
+    mState = state;
     mState->above = above;
     mState->chain = above->chain;
     above->below = mState;
@@ -254,16 +254,9 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
     if (!claim.mTaken || claim.mDirectory < 0 || !sweepRoot.IsOpen() || !name ||
         !ToSystemBytes(name, bytes))
         return WalkStart::Failed;
-    void* memory = std::malloc(sizeof(State));
-    auto* owned = static_cast<char*>(std::malloc(bytes.Length() + 1));
-    if (!memory || !owned) {
-        std::free(memory);
-        std::free(owned);
+    mState = State::MakeNamed(bytes.Text(), bytes.Length());
+    if (!mState)
         return WalkStart::Failed;
-    }
-    std::memcpy(owned, bytes.Text(), bytes.Length() + 1);
-    mState = new (memory) State;
-    mState->name = owned;
     mState->rootParent = static_cast<int>(sweepRoot.mHandle);
     // The very directory that the claim checked, not whatever the name leads to now.
     mState->Adopt(claim.mDirectory);
@@ -363,9 +356,7 @@ void DeleteWalk::Close() noexcept {
         return;
     if (mState->above)
         mState->above->below = nullptr;
-    mState->~State();
-    std::free(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 } // namespace zyl::platform

@@ -21,6 +21,7 @@
 
 #include "TreeDeleteCore.h"
 #include "common/DotNames.h"
+#include "common/GrowingArray.h"
 #include "common/NameList.h"
 #include "zyl/platform/FailureCode.h"
 
@@ -40,39 +41,33 @@ constexpr int kEntryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // never to know an entry again: it is not the one that stat gives on every file system.)
 class FileBatch {
 public:
-    FileBatch() = default;
-    FileBatch(const FileBatch&) = delete;
-    FileBatch& operator=(const FileBatch&) = delete;
-    ~FileBatch() {
-        std::free(mEntries);
-        std::free(mNames);
-    }
-
     // Unlinks the file now when it cannot be noted, and the whole batch when it is full.
     void Add(int directory, ino_t inode, const char* name) {
         std::size_t length = std::strlen(name) + 1;
-        if (!Reserve(length)) {
+        std::size_t offset = mNames.Size();
+        // Both arrays grow as a directory needs them, so a small tree costs little memory.
+        if (!mEntries.Reserve(mEntries.Size() + 1) || !mNames.Append(name, length)) {
             unlinkat(directory, name, 0);
             return;
         }
-        std::memcpy(mNames + mUsed, name, length);
-        mEntries[mCount++] = Entry{inode, mUsed};
-        mUsed += length;
-        if (mCount == kLimit)
+        mEntries.Append(Entry{inode, offset}); // has room
+        if (mEntries.Size() == kLimit)
             UnlinkAll(directory);
     }
 
     void UnlinkAll(int directory) {
-        if (mCount > kSortFrom)
-            std::sort(mEntries, mEntries + mCount,
+        Entry* entries = mEntries.Data();
+        std::size_t count = mEntries.Size();
+        if (count > kSortFrom)
+            std::sort(entries, entries + count,
                       [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
         // The walk goes on past a failure, and what stays makes the directory's removal
         // fail; the first failure's errno is kept for the walk to report.
-        for (std::size_t i = 0; i < mCount; ++i)
-            if (unlinkat(directory, mNames + mEntries[i].offset, 0) != 0 && mFailure == 0)
+        for (std::size_t i = 0; i < count; ++i)
+            if (unlinkat(directory, mNames.Data() + entries[i].offset, 0) != 0 && mFailure == 0)
                 mFailure = errno;
-        mCount = 0;
-        mUsed = 0;
+        mEntries.Clear();
+        mNames.Clear();
     }
 
     // The errno of the first unlink that failed since the last call; 0 when none did.
@@ -85,44 +80,15 @@ public:
 private:
     struct Entry {
         ino_t inode;
-        std::size_t offset;
+        std::size_t offset; // of its name in mNames
     };
     // At most this many files are noted before they go; past this many they go sorted.
     static constexpr std::size_t kLimit = 100000;
     static constexpr std::size_t kSortFrom = 10000;
     int mFailure = 0;
 
-    // Both blocks grow as a directory needs them, so a small tree costs little memory.
-    bool Reserve(std::size_t length) {
-        if (mCount == mEntryRoom) {
-            std::size_t grown = mEntryRoom ? mEntryRoom * 2 : 64;
-            if (grown > kLimit)
-                grown = kLimit;
-            auto* larger = static_cast<Entry*>(std::realloc(mEntries, grown * sizeof(Entry)));
-            if (!larger)
-                return false;
-            mEntries = larger;
-            mEntryRoom = grown;
-        }
-        if (mUsed + length > mRoom) {
-            std::size_t grown = mRoom ? mRoom * 2 : 1024;
-            while (grown < mUsed + length)
-                grown *= 2;
-            auto* larger = static_cast<char*>(std::realloc(mNames, grown));
-            if (!larger)
-                return false;
-            mNames = larger;
-            mRoom = grown;
-        }
-        return true;
-    }
-
-    Entry* mEntries = nullptr;
-    std::size_t mCount = 0;
-    std::size_t mEntryRoom = 0;
-    char* mNames = nullptr;
-    std::size_t mUsed = 0;
-    std::size_t mRoom = 0;
+    GrowingArray<Entry, 64> mEntries;
+    GrowingArray<char, 1024> mNames; // each name followed by its zero byte
 };
 
 // One directory of the walk. Plain data: the array of frames moves when it grows.
@@ -144,29 +110,25 @@ public:
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
         KeptFailure kept; // the walk's reason outlives its cleanup
-        for (std::size_t i = 0; i < mCount; ++i)
+        for (std::size_t i = 0; i < mFrames.Size(); ++i)
             CloseFrame(mFrames[i]);
-        std::free(mFrames);
     }
 
     bool Run(const char* name, int directory) {
         if (!Push(name, directory))
             return false;
-        while (mCount > 0) {
-            Frame& top = mFrames[mCount - 1];
+        while (!mFrames.IsEmpty()) {
+            Frame& top = mFrames.Back();
             if (!top.listed)
                 List(top);
-            if (mPool && !top.handedOff) {
-                HandOff handOff = mPool->Offer(top.fd, top.subdirectories, mSeen);
-                if (handOff != HandOff::Declined) {
-                    top.handedOff = true;
-                    if (handOff == HandOff::ListAgain && top.stream) {
-                        rewinddir(top.stream);
-                        top.listed = false;
-                    }
-                    continue;
-                }
+            HandOff handOff = mPool ? mPool->Offer(top.fd, top.subdirectories, mSeen, top.handedOff)
+                                    : HandOff::Declined;
+            if (handOff == HandOff::ListAgain && top.stream) {
+                rewinddir(top.stream);
+                top.listed = false;
             }
+            if (handOff != HandOff::Declined)
+                continue;
             if (const char* subdirectory = top.subdirectories.Take()) {
                 Enter(subdirectory);
                 continue;
@@ -203,17 +165,11 @@ private:
     }
 
     bool Push(const char* name, int directory) {
-        if (mCount == mRoom) {
-            std::size_t grown = mRoom ? mRoom * 2 : 16;
-            auto* larger = static_cast<Frame*>(std::realloc(mFrames, grown * sizeof(Frame)));
-            if (!larger) {
-                close(directory);
-                return false;
-            }
-            mFrames = larger;
-            mRoom = grown;
+        if (!mFrames.Append(
+                Frame{nullptr, directory, name, 0, 0, false, NameList<char>{}, false})) {
+            close(directory);
+            return false;
         }
-        mFrames[mCount++] = Frame{nullptr, directory, name, 0, 0, false, NameList<char>{}, false};
         ++mOpen;
         return true;
     }
@@ -255,7 +211,7 @@ private:
     void Enter(const char* name) {
         if (mOpen >= kOpenLimit)
             SpareDescriptor();
-        int parent = mFrames[mCount - 1].fd;
+        int parent = mFrames.Back().fd;
         int directory = openat(parent, name, kEntryFlags);
         if (directory < 0) {
             // Swapped for a link or a file since it was listed: removed as itself, never
@@ -280,7 +236,7 @@ private:
     // Closes the shallowest open frame below the top. Open frames are always the deepest
     // ones: frames close from the shallow end and reopen from the deep end.
     void SpareDescriptor() {
-        if (mFirstOpen + 1 >= mCount)
+        if (mFirstOpen + 1 >= mFrames.Size())
             return;
         Frame& frame = mFrames[mFirstOpen];
         struct stat status;
@@ -312,7 +268,7 @@ private:
             return false;
         }
         parent.fd = directory;
-        mFirstOpen = mCount - 2;
+        mFirstOpen = mFrames.Size() - 2;
         ++mOpen;
         return true;
     }
@@ -320,25 +276,26 @@ private:
     // Closes the top frame and removes its directory relative to its parent. False when the
     // walk must stop.
     bool Leave() {
-        Frame& child = mFrames[mCount - 1];
+        Frame& child = mFrames.Back();
         int parent = mParent;
-        if (mCount >= 2) {
-            Frame& above = mFrames[mCount - 2];
+        if (mFrames.Size() >= 2) {
+            Frame& above = mFrames[mFrames.Size() - 2];
             if (above.fd < 0 && !Reopen(above, child.fd))
                 return false;
             parent = above.fd;
         }
         CloseFrame(child);
         --mOpen;
-        --mCount;
-        if (mFirstOpen > mCount)
-            mFirstOpen = mCount;
-        bool removed = unlinkat(parent, child.name, AT_REMOVEDIR) == 0;
+        const char* name = child.name; // the parent frame's list keeps the bytes
+        mFrames.RemoveLast();
+        if (mFirstOpen > mFrames.Size())
+            mFirstOpen = mFrames.Size();
+        bool removed = unlinkat(parent, name, AT_REMOVEDIR) == 0;
         if (!removed) {
             Note(mFiles.TakeFailure());
             Note(errno);
         }
-        if (mCount == 0)
+        if (mFrames.IsEmpty())
             mRemoved = removed;
         return true;
     }
@@ -346,9 +303,7 @@ private:
     int mParent;
     DeletePool* mPool;     // null for a walk that stays on its thread
     std::size_t mSeen = 0; // entries listed so far
-    Frame* mFrames = nullptr;
-    std::size_t mCount = 0;
-    std::size_t mRoom = 0;
+    GrowingArray<Frame, 16> mFrames;
     std::size_t mOpen = 0;      // frames holding a descriptor
     std::size_t mFirstOpen = 0; // the shallowest of them
     bool mRemoved = false;

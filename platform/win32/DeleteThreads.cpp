@@ -4,10 +4,8 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "ModuleDetach.h"
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 namespace {
@@ -72,20 +70,13 @@ int DeleteThreadsAllowed() noexcept {
 }
 
 DeleteThreads::~DeleteThreads() {
-    if (!mState)
-        return;
-    mState->~State();
-    std::free(mState);
+    FreeState(mState);
 }
 
 bool DeleteThreads::Prepare() noexcept {
-    if (mState)
-        return true;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
-        return false;
-    mState = new (memory) State;
-    return true;
+    if (!mState)
+        mState = MakeState<State>();
+    return mState != nullptr;
 }
 
 int DeleteThreads::Start(int count, void (*work)(void*), void* argument) noexcept {

@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "Handles.h"
 #include "RelativeFiles.h"
 #include "SweepClaim.h"
 #include "TreeRoot.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/TreeDelete.h"
 
@@ -73,10 +73,9 @@ struct DeleteWalk::State {
 
 WalkStart DeleteWalk::Open(const wchar_t* path) noexcept {
     Close();
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    mState = MakeState<State>();
+    if (!mState)
         return WalkStart::Failed;
-    mState = new (memory) State;
     mState->isRoot = true;
     if (!mState->root.Open(path)) {
         Close();
@@ -99,10 +98,9 @@ WalkStart DeleteWalk::OpenEntry(DeleteWalk& parent) noexcept {
     State* above = parent.mState;
     if (!above || !above->current)
         return WalkStart::Failed;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    mState = MakeState<State>();
+    if (!mState)
         return WalkStart::Failed;
-    mState = new (memory) State;
     mState->directory.Reset(win32::OpenRelative(above->directory.Get(), above->name, true));
     // Swapped for a file or a link since it was listed: never entered.
     if (!mState->directory.IsValid() || (win32::AttributesOf(mState->directory.Get()) & kLink)) {
@@ -120,10 +118,9 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
     win32::ScopedFileHandle holder(win32::OpenClaimedParent(sweepRoot.mPath.Text(), name));
     if (!holder.IsValid())
         return WalkStart::Failed;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    mState = MakeState<State>();
+    if (!mState)
         return WalkStart::Failed;
-    mState = new (memory) State;
     // Opened as itself relative to the sweep root: a link or junction under the name is no
     // directory of the sweep's.
     mState->directory.Reset(win32::OpenRelative(holder.Get(), name, true));
@@ -191,11 +188,7 @@ bool DeleteWalk::Finish() noexcept {
 }
 
 void DeleteWalk::Close() noexcept {
-    if (!mState)
-        return;
-    mState->~State();
-    std::free(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 } // namespace zyl::platform

@@ -120,6 +120,38 @@ bool LetsOthersChange(PACL list, TrustedPrincipals& trusted) {
     return false;
 }
 
+// The rules of a private directory: full control for this user, the local system and the
+// Administrators group, passed on to everything made in it, and protected, so that nothing
+// that its parent passes on joins them.
+class PrivateRules {
+public:
+    bool Build() noexcept {
+        if (!mTrusted.Load())
+            return false;
+        auto* list = List();
+        const DWORD inherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+        return InitializeAcl(list, sizeof mListUnits, ACL_REVISION) &&
+               AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS,
+                                     mTrusted.User()) &&
+               AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS,
+                                     mTrusted.System()) &&
+               AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS,
+                                     mTrusted.Administrators()) &&
+               InitializeSecurityDescriptor(&mDescriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorDacl(&mDescriptor, TRUE, list, FALSE) &&
+               SetSecurityDescriptorControl(&mDescriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+    PACL List() noexcept { return reinterpret_cast<PACL>(mListUnits); }
+    SECURITY_DESCRIPTOR* Descriptor() noexcept { return &mDescriptor; }
+
+private:
+    TrustedPrincipals mTrusted;
+    // Room for three entries, each with the longest SID there is.
+    alignas(ACL) unsigned char mListUnits[sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) +
+                                                             SECURITY_MAX_SID_SIZE)] = {};
+    SECURITY_DESCRIPTOR mDescriptor = {};
+};
+
 } // namespace
 
 RootProblem WhyNotPrivateRoot(HANDLE entry) noexcept {
@@ -146,27 +178,19 @@ RootProblem WhyNotPrivateRoot(HANDLE entry) noexcept {
 }
 
 bool MakePrivateDirectory(const wchar_t* path) noexcept {
-    TrustedPrincipals trusted;
-    if (!trusted.Load())
+    PrivateRules rules;
+    if (!rules.Build())
         return false;
-    // Room for three entries, each with the longest SID there is.
-    alignas(ACL) unsigned char
-        listUnits[sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE)];
-    auto* list = reinterpret_cast<PACL>(listUnits);
-    const DWORD inherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    SECURITY_DESCRIPTOR descriptor;
-    if (!InitializeAcl(list, sizeof listUnits, ACL_REVISION) ||
-        !AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS, trusted.User()) ||
-        !AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS, trusted.System()) ||
-        !AddAccessAllowedAceEx(list, ACL_REVISION, inherited, FILE_ALL_ACCESS,
-                               trusted.Administrators()) ||
-        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) ||
-        // Protected: nothing that the parent passes on joins these rules.
-        !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
-        return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, rules.Descriptor(), FALSE};
     return CreateDirectoryW(path, &attributes) != FALSE;
+}
+
+bool KeepPrivate(HANDLE directory) noexcept {
+    PrivateRules rules;
+    return rules.Build() &&
+           SetSecurityInfo(directory, SE_FILE_OBJECT,
+                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                           nullptr, rules.List(), nullptr) == ERROR_SUCCESS;
 }
 
 } // namespace zyl::platform::win32

@@ -21,4 +21,8 @@ RootProblem WhyNotPrivateRoot(HANDLE entry) noexcept;
 // the system's last error, when it cannot be made.
 bool MakePrivateDirectory(const wchar_t* path) noexcept;
 
+// Gives the directory, held open with WRITE_DAC, the rules that MakePrivateDirectory makes a
+// directory with, in place of its own. False, with nothing changed, when they cannot be set.
+bool KeepPrivate(HANDLE directory) noexcept;
+
 } // namespace zyl::platform::win32

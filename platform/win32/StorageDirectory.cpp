@@ -40,10 +40,11 @@ bool IsRealDirectory(DWORD attributes) {
 constexpr DWORD kRootAccess =
     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
 constexpr DWORD kRootSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Opens the entry itself: a junction or a symbolic link is held as the link, not followed.
-HANDLE OpenEntry(const wchar_t* path) {
-    return CreateFileW(path, kRootAccess, kRootSharing, nullptr, OPEN_EXISTING,
+HANDLE OpenEntry(const wchar_t* path, DWORD access = kRootAccess, DWORD sharing = kRootSharing) {
+    return CreateFileW(path, access, sharing, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -130,8 +131,14 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
 bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
     Close();
     WideText path;
-    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path) ||
-        !IsRealDirectory(GetFileAttributesW(path.Text())) || !Join(parent.mPath, name, true, mPath))
+    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path))
+        return false;
+    // Checked and made the user's alone on the directory itself, never through a link; the
+    // rules it took over from the sweep root may let others read it. Not held: it goes when
+    // the handler clears it.
+    win32::ScopedFileHandle opened(OpenEntry(path.Text(), kRootAccess | WRITE_DAC, kShareAll));
+    if (!opened.IsValid() || win32::WhyNotPrivateRoot(opened.Get()) != RootProblem::None ||
+        !win32::KeepPrivate(opened.Get()) || !Join(parent.mPath, name, true, mPath))
         return false;
     mHandle = 0;
     return true;
@@ -188,7 +195,8 @@ RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) n
     StorageDirectory parent;
     if (!parent.OpenTempRoot(local.Text()))
         return WhyTempRootNotOpened(local.Text());
-    win32::ScopedFileHandle held(CreateFileW(local.Text(), kRootAccess, kRootSharing, nullptr,
+    // Only looked at, not held: it is the profile's, which others may hold open as they like.
+    win32::ScopedFileHandle held(CreateFileW(local.Text(), kRootAccess, kShareAll, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     RootProblem problem = held.IsValid() ? win32::WhyNotPrivateRoot(held.Get())
                                          : WhyNotOpened(local.Text(), GetLastError());

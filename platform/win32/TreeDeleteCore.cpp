@@ -13,11 +13,12 @@
 #include "TreeDeleteCore.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "Handles.h"
 #include "RelativeFiles.h"
+#include "common/GrowingArray.h"
 #include "common/NameList.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/FailureCode.h"
 
 namespace zyl::platform::win32 {
@@ -34,8 +35,8 @@ bool IsLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// One directory of the walk. The array of frames moves when it grows: a frame is moved as
-// its bytes, which its handle and its list allow.
+// One directory of the walk, made in memory of its own: its handle is held, so it does not
+// move with the array of frames when that grows.
 struct Frame {
     ScopedFileHandle directory;
     bool listed = false;
@@ -52,9 +53,8 @@ public:
     Walk& operator=(const Walk&) = delete;
     ~Walk() {
         KeptFailure kept; // the walk's reason outlives its cleanup
-        while (mCount > 0)
-            mFrames[--mCount].~Frame();
-        std::free(mFrames);
+        while (!mFrames.IsEmpty())
+            Pop();
         std::free(mListing);
     }
 
@@ -65,18 +65,17 @@ public:
         mListing = std::malloc(kListingBytes);
         if (!mListing || !Push(root))
             return false;
-        while (mCount > 0) {
-            Frame& top = mFrames[mCount - 1];
+        while (!mFrames.IsEmpty()) {
+            Frame& top = *mFrames.Back();
             if (!top.listed)
                 List(top);
-            if (mPool && !top.handedOff) {
-                HandOff handOff = mPool->Offer(top.directory.Get(), top.subdirectories, mSeen);
-                if (handOff != HandOff::Declined) {
-                    top.handedOff = true;
-                    top.listed = handOff != HandOff::ListAgain;
-                    continue;
-                }
-            }
+            HandOff handOff =
+                mPool ? mPool->Offer(top.directory.Get(), top.subdirectories, mSeen, top.handedOff)
+                      : HandOff::Declined;
+            if (handOff == HandOff::ListAgain)
+                top.listed = false;
+            if (handOff != HandOff::Declined)
+                continue;
             if (const wchar_t* name = top.subdirectories.Take()) {
                 Enter(top.directory.Get(), name);
                 continue;
@@ -84,8 +83,8 @@ public:
             bool marked = MarkForDeletion(top.directory.Get());
             if (!marked)
                 Note();
-            mFrames[--mCount].~Frame(); // the directory goes as its handle closes
-            if (mCount == 0) {
+            Pop(); // the directory goes as its handle closes
+            if (mFrames.IsEmpty()) {
                 // What failed first is the reason, not the directories above it that were
                 // left not empty.
                 if (!marked)
@@ -105,17 +104,19 @@ private:
     // Makes the directory held the top frame, taking it over; false without memory, when
     // it stays with the caller.
     bool Push(ScopedFileHandle& directory) {
-        if (mCount == mRoom) {
-            std::size_t grown = mRoom ? mRoom * 2 : 16;
-            void* larger = std::realloc(static_cast<void*>(mFrames), grown * sizeof(Frame));
-            if (!larger)
-                return false;
-            mFrames = static_cast<Frame*>(larger);
-            mRoom = grown;
+        Frame* frame = MakeState<Frame>();
+        if (!frame || !mFrames.Append(frame)) {
+            FreeState(frame);
+            return false;
         }
-        Frame* frame = new (&mFrames[mCount++]) Frame;
         frame->directory.Reset(directory.Release());
         return true;
+    }
+
+    // Ends the top frame, closing its directory.
+    void Pop() {
+        FreeState(mFrames.Back());
+        mFrames.RemoveLast();
     }
 
     // Opens a noted subdirectory; one swapped for a link or a file meanwhile is deleted as
@@ -170,9 +171,7 @@ private:
 
     DeletePool* mPool;     // null for a walk that stays on its thread
     std::size_t mSeen = 0; // entries listed so far
-    Frame* mFrames = nullptr;
-    std::size_t mCount = 0;
-    std::size_t mRoom = 0;
+    GrowingArray<Frame*, 16> mFrames;
     void* mListing = nullptr;
     DWORD mFirstFailure = 0; // the last error of the first call that failed
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/Wine.h"
+#include "tempstore/AccessRules.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -62,13 +63,14 @@ TEST_F(ActivationTest, FirstCallMakesTheDirectoryAndMarkerAndTheNextUsesThemAgai
     EXPECT_EQ(SweepRootNames(), std::vector<std::wstring>{name});
 }
 
+// POSIX: mode 0700. Windows: access rules for the user, the local system and the
+// Administrators group alone, whatever the temp root passes on.
 TEST_F(ActivationTest, TheActivatedDirectoryIsTheOwnersAlone) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows gives a new directory the access rules of the temp root";
-#else
     ZYL::Devices::ZYLFileHandler handler;
     Sys::InstallFileHandler(&handler);
     std::wstring directory = Take(handler.GetActivatedTempDir());
+    EXPECT_EQ(OthersWhoMayReach(FsPath(directory)), "");
+#ifndef _WIN32
     EXPECT_EQ(fs::status(FsPath(directory)).permissions(), fs::perms::owner_all);
 #endif
 }

@@ -111,6 +111,8 @@ struct StorageReport {
     std::wstring activated, file;
     int activationMessages = -1, sweepMessages = -1;
     std::wstring activationMessage, sweepMessage;
+    // Whom else the activated directory's rules let reach it; empty for no one.
+    std::string othersInActivated;
     // The owner and permission bits of the activated directory and of each directory above
     // it, the deepest first, as the program saw them (POSIX).
     struct Level {
@@ -162,7 +164,7 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
         return false;
     }
     std::ifstream in(report);
-    std::string lines[6];
+    std::string lines[7];
     for (std::string& line : lines)
         std::getline(in, line);
     if (exitCode != 0 || !in) {
@@ -175,6 +177,7 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
     seen.activationMessage = WideOf(lines[3]);
     seen.sweepMessages = std::atoi(lines[4].c_str());
     seen.sweepMessage = WideOf(lines[5]);
+    seen.othersInActivated = lines[6];
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         StorageReport::Level level{-1, 0, {}};
@@ -788,6 +791,14 @@ protected:
                     << Show(seen.activated);
                 EXPECT_EQ(FsPath(seen.file).parent_path(), FsPath(seen.activated).parent_path())
                     << Show(seen.file);
+            }
+            // Wine leaves the others' reading of a directory as it was when rules that leave
+            // them out are set on it later; it shows them left out only for a directory made
+            // under such rules, as the activated directory is in a sweep root that the module
+            // made.
+            bool showable = kPosix || row.madePrivate || !RunningUnderWine();
+            if (!seen.activated.empty() && showable) {
+                EXPECT_EQ(seen.othersInActivated, "") << "others may reach the activated directory";
             }
             if (row.madePrivate && !seen.activated.empty()) {
                 EXPECT_EQ(OthersWhoMayReach(Resolved(row.usedSweepRoot, T, own)), "")

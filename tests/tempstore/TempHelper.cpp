@@ -21,6 +21,7 @@
 #include "support/PassingHandler.h"
 #include "support/SelfStart.h"
 #include "support/Text.h"
+#include "tempstore/AccessRules.h"
 #include "tempstore/StressChild.h"
 #include "tempstore/TempStoreFixture.h"
 #include "zyl/platform/FileSystem.h"
@@ -135,7 +136,8 @@ std::string Levels(const std::wstring& directory) {
 }
 
 // One handler's temporary storage on a temp root given as KIND "tmpdir" ($TMPDIR) or "app"
-// (the application's temporary directory): it activates, makes a temporary file and sweeps.
+// (the application's temporary directory): it activates, makes a temporary file and sweeps,
+// and tells whom else the activated directory's rules let reach it while it stands.
 int RunStorage(const std::string& kind, const std::wstring& root, const std::wstring& report) {
     if (kind == "tmpdir") {
 #ifdef _WIN32
@@ -169,6 +171,7 @@ int RunStorage(const std::string& kind, const std::wstring& root, const std::wst
             << Show(activationMessage) << "\n"
             << sweepErrors << "\n"
             << Show(sweepMessage) << "\n"
+            << (directory.empty() ? "" : OthersWhoMayReach(FsPath(directory))) << "\n"
             << Levels(directory);
         Sys::InstallFileHandler(nullptr);
     }

@@ -70,7 +70,8 @@ public:
     // None when it is held open.
     RootProblem OpenRoot(const StorageDirectory& parent, const wchar_t* name, bool make) noexcept;
     // Opens the entry of the parent as an activated directory: a real directory of this
-    // user's, which is then kept to the user alone (0700 on POSIX). False when it is not one.
+    // user's, which is then kept to the user alone (0700 on POSIX; on Win32 access rules for
+    // the user, the local system and Administrators alone). False when it is not one.
     bool OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept;
     // True when the open directory holds an entry of the name, of whatever kind.
     bool HoldsEntry(const wchar_t* name) const noexcept;
