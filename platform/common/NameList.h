@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/GrowingArray.h"
+
 namespace zyl::platform {
 
 // The names of a directory's subdirectories, noted while it is listed and entered after:
 // each followed by a zero unit in one block on the C runtime's heap, taken in the order
-// noted. Plain data, so that an array of walk frames holding lists may move when it grows;
+// noted. Plain data, so that an array of walk frames holding lists may move by a copy of
+// its bytes when it grows, which a GrowingArray (it frees its items itself) may not;
 // Release frees the block.
 template <typename Unit> struct NameList {
     Unit* units = nullptr;
@@ -19,16 +22,8 @@ template <typename Unit> struct NameList {
     // False when memory runs out; the list stays as it was.
     bool Add(const Unit* name) {
         std::size_t length = LengthOf(name) + 1;
-        if (used + length > room) {
-            std::size_t grown = room ? room * 2 : 256;
-            while (grown < used + length)
-                grown *= 2;
-            auto* larger = static_cast<Unit*>(std::realloc(units, grown * sizeof(Unit)));
-            if (!larger)
-                return false;
-            units = larger;
-            room = grown;
-        }
+        if (!GrowBlock(units, room, used + length, 256))
+            return false;
         std::memcpy(units + used, name, length * sizeof(Unit));
         used += length;
         return true;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/GrowingArray.h"
 #include "zyl/platform/Search.h"
 
 namespace zyl::platform {
@@ -34,15 +35,7 @@ TryResult SearchCandidate::ExistsAsWhole(const wchar_t* directoryText,
 }
 
 bool SearchCandidate::Grow(std::size_t needed) noexcept {
-    std::size_t capacity = mCapacity ? mCapacity * 2 : kFirstCapacity;
-    while (capacity < needed)
-        capacity *= 2;
-    char* buffer = static_cast<char*>(std::realloc(mBuffer, capacity));
-    if (!buffer)
-        return false;
-    mBuffer = buffer;
-    mCapacity = capacity;
-    return true;
+    return GrowBlock(mBuffer, mCapacity, needed, kFirstCapacity);
 }
 
 } // namespace zyl::platform

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "common/GrowingArray.h"
+
 namespace zyl::platform {
 namespace {
 
@@ -233,16 +235,18 @@ char* Utf8Text::Resize(std::size_t length) noexcept {
             std::memcpy(bytes, mText, kept);
             std::free(mText);
         }
-    } else if (mText && mText != mInline) {
-        bytes = static_cast<char*>(std::realloc(mText, length + 1));
-        if (!bytes)
-            return nullptr;
+        mRoom = 0;
     } else {
-        bytes = static_cast<char*>(std::malloc(length + 1));
-        if (!bytes)
+        // A heap block grows geometrically, so that a text lengthened step by step moves
+        // seldom; the inline bytes are copied over when the text first leaves them.
+        bool onHeap = mText && mText != mInline;
+        bytes = onHeap ? mText : nullptr;
+        std::size_t room = onHeap ? mRoom : 0;
+        if (length + 1 == 0 || !GrowBlock(bytes, room, length + 1, 0))
             return nullptr;
-        if (kept)
+        if (!onHeap && kept)
             std::memcpy(bytes, mText, kept);
+        mRoom = room;
     }
     bytes[length] = 0;
     mText = bytes;

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "Handles.h"
 #include "SystemPath.h"
 #include "common/DotNames.h"
+#include "common/GrowingArray.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Text.h"
 
@@ -101,7 +101,7 @@ struct DirectoryEnumeration::State {
     posix::ScopedDescriptor directory;
     // The entries of the last getdents64 call, and where the next one starts; a directory
     // that cannot be read further ends the listing, as for readdir.
-    char* listing = nullptr;
+    GrowingArray<char> listing; // its room holds kListingBytes once the directory is open
     std::size_t listed = 0;
     std::size_t next = 0;
     // The pattern's last component; "*" lists everything, "." and ".." first.
@@ -115,20 +115,13 @@ struct DirectoryEnumeration::State {
     bool converted = false;
     wchar_t name[kNameUnits] = {};
     std::uint32_t attributes = kNoAttributes;
-    char text[1]; // the pattern's bytes follow; allocated to fit
+    char text[1] = {}; // the pattern's bytes follow; allocated to fit
 
     static State* Make(const Utf8Text& pattern) {
-        void* memory = std::malloc(sizeof(State) + pattern.Length());
-        if (!memory)
-            return nullptr;
-        State* state = new (memory) State;
-        std::memcpy(state->text, pattern.Text(), pattern.Length() + 1);
+        State* state = MakeStateWithTail<State>(pattern.Length());
+        if (state)
+            std::memcpy(state->text, pattern.Text(), pattern.Length() + 1);
         return state;
-    }
-    static void Destroy(State* state) {
-        std::free(state->listing);
-        state->~State();
-        std::free(state);
     }
 
     // A name of at most 255 bytes always fits: a byte never gives more than one unit.
@@ -153,13 +146,13 @@ struct DirectoryEnumeration::State {
     // used up; null at the end, or when the listing cannot go on.
     const dirent64* NextListed() {
         if (next >= listed) {
-            ssize_t got = getdents64(directory.Get(), listing, kListingBytes);
+            ssize_t got = getdents64(directory.Get(), listing.Data(), kListingBytes);
             if (got <= 0)
                 return nullptr;
             listed = static_cast<std::size_t>(got);
             next = 0;
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(listing + next);
+        const auto* entry = reinterpret_cast<const dirent64*>(listing.Data() + next);
         next += entry->d_reclen;
         return entry;
     }
@@ -237,8 +230,7 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
         return linkToDirectory ? EnumerationStart::DirectoryIsLink : EnumerationStart::Failed;
     }
     state->directory.Reset(fd);
-    state->listing = static_cast<char*>(std::malloc(kListingBytes));
-    if (!state->listing) {
+    if (!state->listing.Reserve(kListingBytes)) {
         End();
         return EnumerationStart::Failed;
     }
@@ -264,9 +256,7 @@ bool DirectoryEnumeration::Next() noexcept {
 }
 
 void DirectoryEnumeration::End() noexcept {
-    if (mState)
-        State::Destroy(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 const wchar_t* DirectoryEnumeration::Name() const noexcept {

@@ -6,12 +6,18 @@
 #include <cwchar>
 
 #include "SystemPath.h"
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 
+struct LoadedModule::State {
+    void* library = nullptr; // what dlopen gave
+};
+
 LoadedModule::~LoadedModule() {
-    if (mHandle)
-        dlclose(mHandle);
+    if (mState)
+        dlclose(mState->library);
+    FreeState(mState);
 }
 
 bool LoadedModule::Load(const wchar_t* path) noexcept {
@@ -27,14 +33,19 @@ bool LoadedModule::Load(const wchar_t* path) noexcept {
         std::snprintf(mError, sizeof mError, "%s", reason ? reason : "cannot load");
         return false;
     }
-    if (mHandle)
-        dlclose(mHandle);
-    mHandle = handle;
+    if (!mState && !(mState = MakeState<State>())) {
+        dlclose(handle);
+        std::snprintf(mError, sizeof mError, "out of memory");
+        return false;
+    }
+    if (mState->library)
+        dlclose(mState->library);
+    mState->library = handle;
     return true;
 }
 
 void* LoadedModule::Symbol(const char* name) const noexcept {
-    return mHandle ? dlsym(mHandle, name) : nullptr;
+    return mState ? dlsym(mState->library, name) : nullptr;
 }
 
 bool LibraryFileVersion(const wchar_t*, int*) noexcept {

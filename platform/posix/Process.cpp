@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/Text.h"
 
 // Declared by <unistd.h> only with _GNU_SOURCE; POSIX has programs declare it themselves.
@@ -51,13 +52,17 @@ private:
 
 } // namespace
 
+struct ChildProcess::State {
+    pid_t child = 0;
+};
+
 ChildProcess::~ChildProcess() {
     Kill();
 }
 
 bool ChildProcess::Start(const wchar_t* program, const wchar_t* const* arguments,
                          int count) noexcept {
-    if (mRunning || !program || count < 0)
+    if (mState || !program || count < 0)
         return false;
     ArgumentVector argv(count + 1);
     if (!argv.Set(0, program))
@@ -65,34 +70,39 @@ bool ChildProcess::Start(const wchar_t* program, const wchar_t* const* arguments
     for (int i = 0; i < count; ++i)
         if (!argv.Set(i + 1, arguments[i]))
             return false;
-    pid_t child = 0;
-    if (posix_spawn(&child, argv.Values()[0], nullptr, nullptr, argv.Values(), environ) != 0)
+    // Made before the child, so that a child once started always has its holder.
+    State* state = MakeState<State>();
+    if (!state)
         return false;
-    mChild = child;
-    mRunning = true;
+    if (posix_spawn(&state->child, argv.Values()[0], nullptr, nullptr, argv.Values(), environ) !=
+        0) {
+        FreeState(state);
+        return false;
+    }
+    mState = state;
     return true;
 }
 
 bool ChildProcess::Kill() noexcept {
-    if (!mRunning)
+    if (!mState)
         return false;
-    kill(static_cast<pid_t>(mChild), SIGKILL);
+    kill(mState->child, SIGKILL);
     int status = 0;
-    while (waitpid(static_cast<pid_t>(mChild), &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(mState->child, &status, 0) < 0 && errno == EINTR) {
     }
-    mRunning = false;
+    FreeState(mState);
     return true;
 }
 
 bool ChildProcess::Wait(int milliseconds, int& exitCode) noexcept {
-    if (!mRunning)
+    if (!mState)
         return false;
     // Polled in steps of 10 ms: waitpid has no time limit of its own.
     for (int waited = 0;; waited += 10) {
         int status = 0;
-        pid_t ended = waitpid(static_cast<pid_t>(mChild), &status, WNOHANG);
-        if (ended == static_cast<pid_t>(mChild)) {
-            mRunning = false;
+        pid_t ended = waitpid(mState->child, &status, WNOHANG);
+        if (ended == mState->child) {
+            FreeState(mState);
             exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return true;
         }

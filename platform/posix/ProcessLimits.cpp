@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include "Handles.h"
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 
@@ -18,28 +19,30 @@ int OpenHandleCount() noexcept {
     return count - 1; // the listing's own descriptor
 }
 
+struct ScopedOpenFileLimit::State {
+    rlim_t old = 0; // the soft limit before the first Set
+};
+
 ScopedOpenFileLimit::~ScopedOpenFileLimit() {
-    if (!mSet)
+    if (!mState)
         return;
     rlimit limits{};
     if (getrlimit(RLIMIT_NOFILE, &limits) == 0) {
-        limits.rlim_cur = mOld;
+        limits.rlim_cur = mState->old;
         setrlimit(RLIMIT_NOFILE, &limits);
     }
+    FreeState(mState);
 }
 
 bool ScopedOpenFileLimit::Set(unsigned long limit) noexcept {
     rlimit limits{};
     if (getrlimit(RLIMIT_NOFILE, &limits) != 0)
         return false;
-    unsigned long old = limits.rlim_cur;
-    limits.rlim_cur = limit;
-    if (setrlimit(RLIMIT_NOFILE, &limits) != 0)
+    // The state is made first, so that a limit once set is always put back.
+    if (!mState && !(mState = MakeState<State>(limits.rlim_cur)))
         return false;
-    if (!mSet)
-        mOld = old;
-    mSet = true;
-    return true;
+    limits.rlim_cur = limit;
+    return setrlimit(RLIMIT_NOFILE, &limits) == 0;
 }
 
 } // namespace zyl::platform

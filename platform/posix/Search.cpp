@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "PathSteps.h"
 #include "SystemPath.h"
+#include "common/GrowingArray.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Streams.h"
 
@@ -67,11 +67,10 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
     Utf8Text bytes;
     if (!text || !posix::ToSystemPath(text, bytes))
         return false;
-    char* units = static_cast<char*>(std::realloc(mUnits, bytes.Length() + 1));
-    if (!units)
+    if (!GrowBlock(mUnits, mRoom, bytes.Length() + 1, 0))
         return false;
+    char* units = mUnits;
     std::memcpy(units, bytes.Text(), bytes.Length() + 1);
-    mUnits = units;
     mSize = bytes.Length();
     const char* slash = std::strrchr(units, '/');
     mHasSeparator = slash != nullptr;

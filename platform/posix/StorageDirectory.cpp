@@ -9,6 +9,7 @@
 
 #include "Handles.h"
 #include "SystemPath.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
@@ -156,16 +157,16 @@ bool PrivateRootName(WideText& name) noexcept {
     return length > 0 && FromSystemBytes(text, static_cast<std::size_t>(length), name);
 }
 
+struct StorageListing::State {
+    posix::ScopedDirectoryStream stream;
+};
+
 StorageListing::~StorageListing() {
-    if (mHandle)
-        closedir(reinterpret_cast<DIR*>(mHandle));
+    FreeState(mState);
 }
 
 bool StorageListing::Start(const StorageDirectory& directory) noexcept {
-    if (mHandle)
-        closedir(reinterpret_cast<DIR*>(mHandle));
-    mHandle = 0;
-    mPending = false; // readdir hands out each entry as it is asked for
+    FreeState(mState);
     if (!directory.IsOpen())
         return false;
     // A description of its own, so the listing's position is not the held directory's.
@@ -175,14 +176,17 @@ bool StorageListing::Start(const StorageDirectory& directory) noexcept {
     if (!stream)
         return false;
     own.Release();
-    mHandle = reinterpret_cast<std::intptr_t>(stream);
+    posix::ScopedDirectoryStream held(stream);
+    if (!(mState = MakeState<State>()))
+        return false;
+    mState->stream.Reset(held.Release());
     return true;
 }
 
 bool StorageListing::Next() noexcept {
-    auto* stream = reinterpret_cast<DIR*>(mHandle);
-    if (!stream)
+    if (!mState)
         return false;
+    DIR* stream = mState->stream.Get();
     while (const dirent* entry = readdir(stream)) {
         if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
             continue;

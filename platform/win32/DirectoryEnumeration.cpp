@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cwchar>
-#include <new>
 
 #include "Handles.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/FileSystem.h"
 
 namespace zyl::platform {
@@ -42,7 +42,7 @@ bool DirectoryIsLink(const wchar_t* pattern) {
 
 struct DirectoryEnumeration::State {
     win32::ScopedFindHandle find;
-    WIN32_FIND_DATAW entry;
+    WIN32_FIND_DATAW entry{};
 };
 
 EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool followLinks) noexcept {
@@ -51,10 +51,9 @@ EnumerationStart DirectoryEnumeration::Begin(const wchar_t* pattern, bool follow
         return EnumerationStart::Failed;
     if (!followLinks && DirectoryIsLink(pattern))
         return EnumerationStart::DirectoryIsLink;
-    void* memory = std::malloc(sizeof(State));
-    if (!memory)
+    mState = MakeState<State>();
+    if (!mState)
         return EnumerationStart::Failed;
-    mState = new (memory) State;
     // The basic information leaves out the short 8.3 name, which no caller reads, and the
     // large fetch takes the entries from the file system in bigger batches: fewer trips
     // into the kernel for a large directory.
@@ -77,11 +76,7 @@ bool DirectoryEnumeration::Next() noexcept {
 }
 
 void DirectoryEnumeration::End() noexcept {
-    if (!mState)
-        return;
-    mState->~State();
-    std::free(mState);
-    mState = nullptr;
+    FreeState(mState);
 }
 
 const wchar_t* DirectoryEnumeration::Name() const noexcept {

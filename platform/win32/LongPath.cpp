@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "common/DotNames.h"
+#include "common/GrowingArray.h"
 
 namespace zyl::platform::win32 {
 namespace {
@@ -37,17 +38,7 @@ LongPath::~LongPath() {
 }
 
 bool LongPath::Reserve(std::size_t length) noexcept {
-    if (length + 1 <= mRoom)
-        return true;
-    std::size_t grown = mRoom ? mRoom : 256;
-    while (grown < length + 1)
-        grown *= 2;
-    auto* larger = static_cast<wchar_t*>(std::realloc(mUnits, grown * sizeof(wchar_t)));
-    if (!larger)
-        return false;
-    mUnits = larger;
-    mRoom = grown;
-    return true;
+    return GrowBlock(mUnits, mRoom, length + 1, 256);
 }
 
 bool LongPath::SetTree(const wchar_t* path) noexcept {

@@ -6,11 +6,18 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "common/RuntimeHeap.h"
+
 namespace zyl::platform {
 
+struct LoadedModule::State {
+    HMODULE library = nullptr; // what LoadLibraryW gave
+};
+
 LoadedModule::~LoadedModule() {
-    if (mHandle)
-        FreeLibrary(static_cast<HMODULE>(mHandle));
+    if (mState)
+        FreeLibrary(mState->library);
+    FreeState(mState);
 }
 
 bool LoadedModule::Load(const wchar_t* path) noexcept {
@@ -32,16 +39,21 @@ bool LoadedModule::Load(const wchar_t* path) noexcept {
                       static_cast<unsigned long>(error));
         return false;
     }
-    if (mHandle)
-        FreeLibrary(static_cast<HMODULE>(mHandle));
-    mHandle = handle;
+    if (!mState && !(mState = MakeState<State>())) {
+        FreeLibrary(handle);
+        std::snprintf(mError, sizeof mError, "out of memory");
+        return false;
+    }
+    if (mState->library)
+        FreeLibrary(mState->library);
+    mState->library = handle;
     return true;
 }
 
 void* LoadedModule::Symbol(const char* name) const noexcept {
-    if (!mHandle)
+    if (!mState)
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(mHandle), name));
+    return reinterpret_cast<void*>(GetProcAddress(mState->library, name));
 }
 
 bool LibraryFileVersion(const wchar_t* path, int version[4]) noexcept {

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "Handles.h"
+#include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 namespace {
@@ -39,13 +40,17 @@ void AppendQuoted(wchar_t*& at, const wchar_t* argument) {
 
 } // namespace
 
+struct ChildProcess::State {
+    win32::ScopedKernelHandle process;
+};
+
 ChildProcess::~ChildProcess() {
     Kill();
 }
 
 bool ChildProcess::Start(const wchar_t* program, const wchar_t* const* arguments,
                          int count) noexcept {
-    if (mRunning || !program || count < 0)
+    if (mState || !program || count < 0)
         return false;
     // Each unit may double and the quotes and blank come on top.
     std::size_t room = 2 * std::wcslen(program) + 4;
@@ -61,40 +66,46 @@ bool ChildProcess::Start(const wchar_t* program, const wchar_t* const* arguments
         AppendQuoted(at, arguments[i]);
     }
     *at = 0;
+    // Made before the child, so that a child once started always has its holder.
+    State* state = MakeState<State>();
+    if (!state) {
+        std::free(line);
+        return false;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     BOOL ok = CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                              &started);
     std::free(line);
-    if (!ok)
+    if (!ok) {
+        FreeState(state);
         return false;
+    }
     win32::ScopedKernelHandle thread(started.hThread);
-    mChild = reinterpret_cast<std::intptr_t>(started.hProcess);
-    mRunning = true;
+    state->process.Reset(started.hProcess);
+    mState = state;
     return true;
 }
 
 bool ChildProcess::Kill() noexcept {
-    if (!mRunning)
+    if (!mState)
         return false;
-    win32::ScopedKernelHandle process(reinterpret_cast<HANDLE>(mChild));
-    TerminateProcess(process.Get(), 137);
-    WaitForSingleObject(process.Get(), INFINITE);
-    mRunning = false;
+    TerminateProcess(mState->process.Get(), 137);
+    WaitForSingleObject(mState->process.Get(), INFINITE);
+    FreeState(mState);
     return true;
 }
 
 bool ChildProcess::Wait(int milliseconds, int& exitCode) noexcept {
-    if (!mRunning)
+    if (!mState)
         return false;
-    auto process = reinterpret_cast<HANDLE>(mChild);
+    HANDLE process = mState->process.Get();
     if (WaitForSingleObject(process, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0)
         return false;
     DWORD code = 0;
     GetExitCodeProcess(process, &code);
-    win32::ScopedKernelHandle ended(process);
-    mRunning = false;
+    FreeState(mState);
     exitCode = static_cast<int>(code);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
 #include "TreeRoot.h"
+#include "common/GrowingArray.h"
 #include "zyl/platform/TreeDelete.h"
 
 namespace zyl::platform {
@@ -37,31 +38,25 @@ public:
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
     ~Pending() {
-        for (std::size_t i = 0; i < mCount; ++i)
+        for (std::size_t i = 0; i < mHandles.Size(); ++i)
             CloseHandle(mHandles[i]);
-        std::free(mHandles);
     }
     // Takes the handle over; without memory it is closed and its directory left as it is.
     void Push(HANDLE directory) {
-        if (mCount == mRoom) {
-            std::size_t grown = mRoom ? mRoom * 2 : 16;
-            auto* larger = static_cast<HANDLE*>(std::realloc(mHandles, grown * sizeof(HANDLE)));
-            if (!larger) {
-                CloseHandle(directory);
-                return;
-            }
-            mHandles = larger;
-            mRoom = grown;
-        }
-        mHandles[mCount++] = directory;
+        if (!mHandles.Append(directory))
+            CloseHandle(directory);
     }
     // The next directory, the caller's to close; INVALID_HANDLE_VALUE when none is left.
-    HANDLE Pop() { return mCount ? mHandles[--mCount] : INVALID_HANDLE_VALUE; }
+    HANDLE Pop() {
+        if (mHandles.IsEmpty())
+            return INVALID_HANDLE_VALUE;
+        HANDLE directory = mHandles.Back();
+        mHandles.RemoveLast();
+        return directory;
+    }
 
 private:
-    HANDLE* mHandles = nullptr;
-    std::size_t mCount = 0;
-    std::size_t mRoom = 0;
+    GrowingArray<HANDLE> mHandles;
 };
 
 // One listed entry: its attribute cleared, and a real directory noted to be listed.

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "Handles.h"
+#include "common/GrowingArray.h"
 
 namespace zyl::platform {
 
@@ -34,11 +35,9 @@ bool SearchText::Assign(const wchar_t* text) noexcept {
         return false;
     std::size_t length = std::wcslen(text);
     std::size_t size = length * sizeof(wchar_t);
-    char* units = static_cast<char*>(std::realloc(mUnits, size + sizeof(wchar_t)));
-    if (!units)
+    if (!GrowBlock(mUnits, mRoom, size + sizeof(wchar_t), 0))
         return false;
-    std::memcpy(units, text, size + sizeof(wchar_t));
-    mUnits = units;
+    std::memcpy(mUnits, text, size + sizeof(wchar_t));
     mSize = size;
     std::size_t last = length;
     while (last > 0 && !IsSeparator(text[last - 1]))

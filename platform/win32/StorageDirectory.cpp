@@ -6,6 +6,7 @@
 #include "../common/JoinedText.h"
 #include "Handles.h"
 #include "PrivateAccess.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
 
@@ -232,43 +233,43 @@ RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
                : RootProblem::Unreadable;
 }
 
+struct StorageListing::State {
+    win32::ScopedFindHandle find;
+    bool pending = false; // the first entry is read but not yet taken
+};
+
 StorageListing::~StorageListing() {
-    if (mHandle)
-        FindClose(reinterpret_cast<HANDLE>(mHandle));
+    FreeState(mState);
 }
 
 bool StorageListing::Start(const StorageDirectory& directory) noexcept {
-    if (mHandle)
-        FindClose(reinterpret_cast<HANDLE>(mHandle));
-    mHandle = 0;
-    mPending = false;
+    FreeState(mState);
     WideText pattern;
     if (!directory.IsOpen() || !Join(directory.mPath, L"*", false, pattern))
         return false;
     WIN32_FIND_DATAW found;
-    HANDLE handle = FindFirstFileW(pattern.Text(), &found);
-    if (handle == INVALID_HANDLE_VALUE)
+    win32::ScopedFindHandle find(FindFirstFileW(pattern.Text(), &found));
+    if (!find.IsValid() || !(mState = MakeState<State>()))
         return false;
-    mHandle = reinterpret_cast<std::intptr_t>(handle);
-    mPending = mName.Assign(found.cFileName) && IsRealDirectory(found.dwFileAttributes);
+    mState->find.Reset(find.Release());
+    mState->pending = mName.Assign(found.cFileName) && IsRealDirectory(found.dwFileAttributes);
     return true;
 }
 
 bool StorageListing::Next() noexcept {
-    if (!mHandle)
+    if (!mState)
         return false;
-    auto handle = reinterpret_cast<HANDLE>(mHandle);
     for (;;) {
-        if (mPending) {
-            mPending = false;
+        if (mState->pending) {
+            mState->pending = false;
             const wchar_t* name = mName.Text();
             if (std::wcscmp(name, L".") && std::wcscmp(name, L".."))
                 return true;
         }
         WIN32_FIND_DATAW found;
-        if (!FindNextFileW(handle, &found))
+        if (!FindNextFileW(mState->find.Get(), &found))
             return false;
-        mPending = IsRealDirectory(found.dwFileAttributes) && mName.Assign(found.cFileName);
+        mState->pending = IsRealDirectory(found.dwFileAttributes) && mName.Assign(found.cFileName);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/Faults.h"
+#include "support/posix/ForkedChild.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -220,33 +220,6 @@ bool BecomeAccount(const Owner& account, std::string* why) {
     return false;
 }
 
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why) {
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // The copy leaves without exit handlers: they are the test program's, not its.
-        int code = BecomeAccount(account, nullptr) ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot become the account"
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 bool ForbidNewThreads(std::string* why) {
     rlimit limit;
     if (getrlimit(RLIMIT_NPROC, &limit) == 0) {
@@ -298,33 +271,16 @@ int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* 
             *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
         return -1;
     }
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // Measured in the copy itself, so that the limit counts from what it already holds.
-        rlimit limit;
+    // Measured in the child itself, so that the limit counts from what it already holds.
+    auto limit = [moreBytes] {
+        rlimit room;
         std::uint64_t now = AddressSpaceBytes();
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(now + moreBytes);
-        int code = now != 0 && setrlimit(RLIMIT_AS, &limit) == 0 ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? "the forked copy cannot limit its address space"
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        room.rlim_cur = room.rlim_max = static_cast<rlim_t>(now + moreBytes);
+        return now != 0 && setrlimit(RLIMIT_AS, &room) == 0;
+    };
+    return RunForkedChild(
+        limit, [work, context] { return work(context); },
+        "the forked child cannot limit its address space", why);
 }
 
 } // namespace zyltest

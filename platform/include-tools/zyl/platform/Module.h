@@ -17,8 +17,10 @@ public:
     // The platform's reason for the last failed Load, in UTF-8.
     const char* Error() const noexcept { return mError; }
 
+    struct State; // the backend's, in memory of the C runtime's
+
 private:
-    void* mHandle = nullptr;
+    State* mState = nullptr;
     char mError[256] = {};
 };
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace zyl::platform {
 
 // A child process running a program. A child that still runs when its holder goes is
@@ -23,9 +21,10 @@ public:
     // ended; false when it still runs or none was started.
     bool Wait(int milliseconds, int& exitCode) noexcept;
 
+    struct State; // the backend's, in memory of the C runtime's; null when none runs
+
 private:
-    std::intptr_t mChild = 0; // POSIX: the process id; Win32: the process handle
-    bool mRunning = false;
+    State* mState = nullptr;
 };
 
 } // namespace zyl::platform

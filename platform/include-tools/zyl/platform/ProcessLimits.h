@@ -21,10 +21,10 @@ public:
     // False, with the limit unchanged, when it cannot be set.
     bool Set(unsigned long limit) noexcept;
 
+    struct State; // the backend's, in memory of the C runtime's; null until a limit is set
+
 private:
-    // Unused by the Win32 backend, which has no such limit.
-    [[maybe_unused]] unsigned long mOld = 0;
-    [[maybe_unused]] bool mSet = false;
+    State* mState = nullptr;
 };
 
 } // namespace zyl::platform

@@ -44,6 +44,7 @@ private:
 
     char* mUnits = nullptr; // the system's units, as bytes; the C runtime's memory
     std::size_t mSize = 0;  // in bytes, without a terminating zero
+    std::size_t mRoom = 0;  // of mUnits, in bytes; grows, never shrinks
     bool mReady = false;
     // Whether the text holds a separator, and whether its part after the last one (all of
     // it without one) is more than a plain entry name: a wildcard, or on Windows a unit that

@@ -208,9 +208,10 @@ public:
     bool Next() noexcept;
     const wchar_t* Name() const noexcept { return mName.Text(); }
 
+    struct State; // the backend's, in memory of the C runtime's; null when not listing
+
 private:
-    std::intptr_t mHandle = 0; // POSIX: DIR*; Win32: the find handle
-    bool mPending = false;     // Win32: the first entry is read but not yet taken
+    State* mState = nullptr;
     WideText mName;
 };
 

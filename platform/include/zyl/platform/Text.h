@@ -31,6 +31,7 @@ private:
 
     char* mText = nullptr; // mInline, a heap block, or null before the first Resize
     std::size_t mLength = 0;
+    std::size_t mRoom = 0; // of the heap block, when mText is one
     char mInline[kInlineBytes];
 };
 
