@@ -16,11 +16,9 @@ struct StorageDirectory::State {
 
 namespace win32 {
 
-// The open directory's path with a final "/"; empty when it is closed.
+// The path of an open directory, with a final "/". The directory must be open (IsOpen).
 inline const WideText& PathOf(const StorageDirectory& directory) noexcept {
-    static const WideText kClosed;
-    const StorageDirectory::State* held = directory.Held();
-    return held ? held->path : kClosed;
+    return directory.Held()->path;
 }
 
 } // namespace win32
