@@ -26,14 +26,10 @@ void ZYLFileHandler::RegisterTempFile(const KString& path) {
     KString* key = NormalizedKey(path);
     if (!key)
         return;
-    for (int i = 0; i < mTempFiles.mCount; ++i) {
-        if (*mTempFiles.mData[i] == *key) {
-            delete key;
-            return;
-        }
-    }
-    if (!mTempFiles.Add(key))
-        delete key; // the list could not grow, so it does not own the key
+    // A key registered already is not added twice; one that the list could not take is not
+    // the list's to release.
+    if (mTempFiles.Contains(*key) || !mTempFiles.Add(key))
+        delete key;
 }
 
 void ZYLFileHandler::UnregisterTempFile(const KString& path) {

@@ -95,11 +95,23 @@ public:
     // Removes the directory with everything in it. A derived class gets, for each entry in
     // the listing's order and with its full path, DeleteDirectory for a subdirectory (one that
     // may not be listed too: it goes when empty) and for a link to a directory, DelFile for
-    // anything else. The base DeleteDirectory and DelFile, called with that very path, act on
-    // the entry as the walk holds it open (a link loses the link alone), never by the path.
+    // anything else. An object of this class itself gets no call per entry.
+    // The walk under way is recorded for the thread that runs it, innermost level first: the
+    // directory held open, positioned at the entry that it handed over, and that entry's
+    // path. The base DeleteDirectory and DelFile consult the record: called during the
+    // override's call, on that thread, with the path that it was handed (the same string or
+    // an equal copy), they act on the entry as the walk holds it open (a link loses the link
+    // alone), never by the path. A path of anything else, a call from another thread and a
+    // call after the override returned act by the path, as a call from outside a walk does.
     // Where the calling thread's stack runs short (a level may take 64 KiB), the walk goes on
-    // on a thread with a large stack while the caller waits: the calls still come one at a
-    // time. An object of this class itself gets no call per entry.
+    // on a thread with a large stack while the caller waits, and the record goes with it: the
+    // calls still come one at a time.
+    // The path that the walk hands to DeleteDirectory is a string of the walk's, one for the
+    // whole depth: while the base DeleteDirectory runs for that entry, the walk writes the
+    // paths of the entries below it into that string (it reads longer, and its units may move:
+    // a ToChars() pointer taken before the base call is not valid after it), and it reads as
+    // the entry's path again when the base call returns. A copy made before keeps its text.
+    // Its units are written in place, so GetLen counts them when asked.
     // Threads: besides that one, this class's own DeleteDirectory starts a few threads for a
     // large tree (past a thousand entries). Every thread starts inside the call and is joined
     // before it returns; none runs between calls. Each start and end of one reaches the entry
@@ -107,6 +119,7 @@ public:
     // every signal is blocked in them. ZYL_DELETE_THREADS=1 in the environment, set before
     // the first tree delete, keeps a large tree on the calling thread.
     bool DeleteDirectory(const KString& path) override;
+    // Deletes the file; for an entry of the walk under way, as DeleteDirectory says.
     bool DelFile(const KString& path) override;
     bool TempFileName(KString& name) override;
     IBinaryIOHandler* NewBinaryIOHandler(KString& path, bool keep) override;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -20,7 +21,9 @@
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
+#include "support/AccountRun.h"
 #include "support/Faults.h"
+#include "support/PassingHandler.h"
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
@@ -41,6 +44,7 @@ using ZYL::Objects::KString;
 using zyltest::FilesIn;
 using zyltest::kSentinelFiles;
 using zyltest::MakeSentinel;
+using zyltest::PassingHandler;
 using zyltest::StartLinkSwaps;
 
 #ifdef _WIN32
@@ -49,21 +53,18 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-// A derived handler that passes every entry on to the base operations, as a logging or
-// filtering handler does: the walk then runs through its DelFile and DeleteDirectory.
-class PassingHandler : public ZYLFileHandler {
-public:
-    bool DelFile(const KString& path) override {
-        ++files;
-        return ZYLFileHandler::DelFile(path);
-    }
-    bool DeleteDirectory(const KString& path) override {
-        ++directories;
-        return ZYLFileHandler::DeleteDirectory(path);
-    }
-    int files = 0;
-    int directories = 0;
-};
+// Builds with ThreadSanitizer, which bounds how deep calls may nest on one thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 // The path through which the system takes any length: on Windows the "\\?\" form.
 fs::path Long(const fs::path& path) {
@@ -363,19 +364,23 @@ TEST_F(TreeDeleteTest, ReadOnlyEntriesGoOnPosixAndStayOnWindows) {
 }
 
 // A derived handler that checks each call of a chain's delete against the chain: every
-// directory level and every file seen once, by one thread at a time. Its paths are not
-// kept (a deep chain's paths would fill the memory): each is known by its length, as the
-// chain's levels are all named "d" and hold the one file "f". With frameBytes, each of its
-// DeleteDirectory calls takes that much stack of its own, as an override that formats a
-// message into a buffer on its stack does.
+// directory level and every file seen once, by one thread at a time, and each call's path
+// reading as it did once the base operation has returned. Its paths are not kept (a deep
+// chain's paths would fill the memory), nor counted at every level (that would take time
+// in the square of the depth): calls nest, so a call's level is the number of directory
+// calls under way around it, and its path must be the top and "/d" for each level below
+// it, "/f" after that for the level's file. The first levels and every 1024th one are
+// counted whole (GetLen) and read unit by unit; the others end where their level says.
+// With frameBytes, each of its DeleteDirectory calls takes that much stack of its own, as
+// an override that formats a message into a buffer on its stack does.
 class ChainCheckingHandler : public ZYLFileHandler {
 public:
     ChainCheckingHandler(const std::wstring& top, int depth, std::size_t frameBytes)
-        : directories(depth), files(depth), mTop(top.size()), mFrameBytes(frameBytes) {}
+        : directories(depth), files(depth), mTop(top), mFrameBytes(frameBytes) {}
 
     bool DeleteDirectory(const KString& path) override {
-        Enter();
-        Note(path, false);
+        std::size_t level = Enter(false);
+        bool known = Note(path, false, level);
         bool removed;
         if (mFrameBytes) {
             // A buffer of its own on the stack, written at both ends so that it is used.
@@ -387,58 +392,86 @@ public:
         } else {
             removed = ZYLFileHandler::DeleteDirectory(path);
         }
-        Leave();
+        if (known && !Names(path, false, level))
+            ++changed;
+        Leave(false);
         return removed;
     }
     bool DelFile(const KString& path) override {
-        Enter();
-        Note(path, true);
+        std::size_t level = Enter(true);
+        bool known = Note(path, true, level);
         bool removed = ZYLFileHandler::DelFile(path);
-        Leave();
+        if (known && !Names(path, true, level))
+            ++changed;
+        Leave(true);
         return removed;
     }
 
     // How often each level was seen: its directory (the chain's top is level 0), its file.
     std::vector<int> directories, files;
     int strangers = 0;       // calls for a path that names no entry of the chain
+    int changed = 0;         // calls whose path read otherwise after the base operation
     bool overlapped = false; // a call came while another one ran on another thread
     std::set<std::thread::id> threads;
 
 private:
+    // Levels whose paths are counted whole: all of a chain of a few thousand levels.
+    static constexpr std::size_t kCountedLevels = 8192;
+    static constexpr std::size_t kCountedEvery = 1024;
+
     // Calls nest: each ends before the one that it runs inside of, on the thread that made
-    // it. Two threads in the handler at once would end their calls out of that order.
-    void Enter() {
+    // it. Two threads in the handler at once would end their calls out of that order. Gives
+    // the call's level: a file's is that of the directory call it comes from (none, past
+    // every level, when no directory call is under way).
+    std::size_t Enter(bool file) {
         std::lock_guard<std::mutex> lock(mLock);
         mOpen.push_back(std::this_thread::get_id());
         threads.insert(mOpen.back());
+        std::size_t level = file ? mOpenDirectories - 1 : mOpenDirectories;
+        if (!file)
+            ++mOpenDirectories;
+        return level;
     }
-    void Leave() {
+    void Leave(bool file) {
         std::lock_guard<std::mutex> lock(mLock);
         if (mOpen.empty() || mOpen.back() != std::this_thread::get_id())
             overlapped = true;
         if (!mOpen.empty())
             mOpen.pop_back();
+        if (!file)
+            --mOpenDirectories;
     }
-    // The top is mTop units long; each level below adds "/d", and a level's file "/f".
-    void Note(const KString& path, bool file) {
-        std::size_t length = path.GetLen();
+    // Whether the path is the one of that level's directory or file.
+    bool Names(const KString& path, bool file, std::size_t level) const {
+        std::size_t length = mTop.size() + 2 * level + (file ? 2 : 0);
         const wchar_t* text = path.ToChars();
-        std::size_t below = length - mTop;
-        std::size_t level = file ? (below - 2) / 2 : below / 2;
+        if (level < kCountedLevels || level % kCountedEvery == 0) {
+            if (path.GetLen() != length || mTop.compare(0, mTop.size(), text, mTop.size()) != 0)
+                return false;
+            for (std::size_t at = mTop.size(); at < length; at += 2)
+                if (text[at] != L'/' || text[at + 1] != (file && at + 2 == length ? L'f' : L'd'))
+                    return false;
+            return true;
+        }
+        return text[length] == 0 && text[length - 2] == L'/' &&
+               text[length - 1] == (file ? L'f' : L'd');
+    }
+    // Counts the call for its level; false for a stranger.
+    bool Note(const KString& path, bool file, std::size_t level) {
         std::vector<int>& seen = file ? files : directories;
-        bool named =
-            length >= mTop && below % 2 == 0 && level < seen.size() &&
-            (below == 0 || (text[length - 2] == L'/' && text[length - 1] == (file ? L'f' : L'd')));
-        if (named)
+        bool known = level < seen.size() && Names(path, file, level);
+        if (known)
             ++seen[level];
         else
             ++strangers;
+        return known;
     }
 
-    std::size_t mTop;
+    std::wstring mTop;
     std::size_t mFrameBytes;
     std::mutex mLock;
     std::vector<std::thread::id> mOpen; // the calls under way, innermost last
+    std::size_t mOpenDirectories = 0;   // the DeleteDirectory calls among them
 };
 
 // A scratch directory in a file system that lives in memory (Linux: /dev/shm), removed
@@ -488,28 +521,16 @@ struct DepthTask {
     }
 };
 
-// A chain deeper than any thread's stack holds when every level is a call: the derived
-// handler's walk goes on on a thread of its own where the stack runs short, one thread at a
-// time, and sees every entry once; the base handler's walk needs no stack per level.
-TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
-    // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
-    // shallower chains, each still past what the stack holds when every level takes 24 KiB.
-    const int baseDepth = kWindows ? 300 : 100000;
-    const int derivedDepth = kWindows ? 300 : 5000;
-    const DepthCase rows[] = {
-        {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
-        {"the base handler from the main thread", false, baseDepth, false, 0},
-        {"a derived handler from a 128 KiB stack", true, derivedDepth, true, 0},
-        {"a derived handler from the main thread", true, derivedDepth, false, 0},
-        {"a derived handler of 24 KiB a level from a 128 KiB stack", true, kWindows ? 300 : 1000,
-         true, 24 * 1024},
-        {"a derived handler of 24 KiB a level from the main thread", true, kWindows ? 300 : 3000,
-         false, 24 * 1024},
-    };
+// Builds each row's chain at base/tree beside base/sentinel (base: in memory where the
+// machine has a file system there, else scratch), deletes it as the row says, and checks that
+// the tree is gone, the sentinel whole, every handle given back and, for a derived handler,
+// every entry seen once, one call at a time, each path reading as before once the base call
+// returned.
+void RunDepthCases(const std::vector<DepthCase>& rows, const fs::path& scratch) {
     // A disk's file system takes a while to remove 100,000 directories one after the
     // other; the chains lie in memory where the machine has a file system there.
     RamScratch ram;
-    fs::path base = ram.Path().empty() ? Path(L"") : ram.Path();
+    fs::path base = ram.Path().empty() ? scratch : ram.Path();
     fs::path sentinel = base / "sentinel";
     MakeSentinel(sentinel);
     for (const DepthCase& row : rows) {
@@ -539,6 +560,7 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
             EXPECT_EQ(std::count(checking.files.begin(), checking.files.end(), 1), row.depth)
                 << "every level's DelFile once";
             EXPECT_EQ(checking.strangers, 0);
+            EXPECT_EQ(checking.changed, 0) << "a path read otherwise once the base call returned";
             EXPECT_FALSE(checking.overlapped) << "the handler was called by one thread at a time";
             // The stack that the walk needs is past what the thread has: it went on elsewhere.
             // (Windows' chain of 300 plain levels is too shallow to need that.)
@@ -546,10 +568,150 @@ TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) 
                 EXPECT_GT(checking.threads.size(), 1u);
             }
         }
-        if (HasFailure()) {
+        if (::testing::Test::HasFailure()) {
             std::error_code error;
             fs::remove_all(Long(tree), error);
         }
+    }
+}
+
+// A chain deeper than any thread's stack holds when every level is a call: the derived
+// handler's walk goes on on a thread of its own where the stack runs short, one thread at a
+// time, and sees every entry once; the base handler's walk needs no stack per level.
+TEST_F(TreeDeleteTest, AChainOfAnyDepthGoesFromASmallStackAndFromTheMainThread) {
+    // Wine makes each level of a chain cost time in proportion to its depth: Windows runs
+    // shallower chains, each still past what the stack holds when every level takes 24 KiB.
+    const int baseDepth = kWindows ? 300 : 100000;
+    const int derivedDepth = kWindows ? 300 : 5000;
+    RunDepthCases(
+        {
+            {"the base handler from a 128 KiB stack", false, baseDepth, true, 0},
+            {"the base handler from the main thread", false, baseDepth, false, 0},
+            {"a derived handler from a 128 KiB stack", true, derivedDepth, true, 0},
+            {"a derived handler from the main thread", true, derivedDepth, false, 0},
+            {"a derived handler of 24 KiB a level from a 128 KiB stack", true,
+             kWindows ? 300 : 1000, true, 24 * 1024},
+            {"a derived handler of 24 KiB a level from the main thread", true,
+             kWindows ? 300 : 3000, false, 24 * 1024},
+        },
+        Path(L""));
+}
+
+// A derived handler deletes a chain of 100,000 levels as the base handler does, from a small
+// stack and from the main thread: the walk's memory and time grow with the depth, not with
+// its square, and every entry is seen once. (The valgrind step leaves it out: past the test
+// above's 5,000 levels, it takes the same paths through the code, and a minute there.)
+TEST_F(TreeDeleteTest, AHundredThousandLevelChainGoesThroughADerivedHandler) {
+    if (kWindows)
+        GTEST_SKIP() << "a Windows path holds at most 32,767 units (about 16,000 levels of "
+                        "\"d\"), and wine makes each level cost time in proportion to its "
+                        "depth: the test above runs Windows' derived chains, 300 deep";
+    // ThreadSanitizer keeps a record of at most 65,536 nested calls per thread, of which
+    // each level of a derived walk takes three, and a thread's 64 MiB of stack holds more
+    // levels than that: under it, the chain stops short of that record's end.
+    const int depth = kThreadSanitizer ? 16000 : 100000;
+    RunDepthCases(
+        {
+            {"a derived handler from a 128 KiB stack", true, depth, true, 0},
+            {"a derived handler from the main thread", true, depth, false, 0},
+        },
+        Path(L""));
+}
+
+// A derived handler that keeps every path it is handed and passes on either that very
+// string or a copy of it, as an override that builds its own string does; after the base
+// operation it reads the path that it was handed again.
+class PathKeepingHandler : public ZYLFileHandler {
+public:
+    explicit PathKeepingHandler(bool passCopies) : mPassCopies(passCopies) {}
+
+    bool DeleteDirectory(const KString& path) override {
+        std::wstring before = Keep(directories, path);
+        bool removed = mPassCopies ? ZYLFileHandler::DeleteDirectory(KString(path))
+                                   : ZYLFileHandler::DeleteDirectory(path);
+        Reread(path, before);
+        return removed;
+    }
+    bool DelFile(const KString& path) override {
+        std::wstring before = Keep(files, path);
+        bool removed =
+            mPassCopies ? ZYLFileHandler::DelFile(KString(path)) : ZYLFileHandler::DelFile(path);
+        Reread(path, before);
+        return removed;
+    }
+
+    std::map<std::wstring, int> directories, files; // each path handed over, how often
+    int changed = 0; // calls whose path read otherwise after the base operation
+
+private:
+    static std::wstring Keep(std::map<std::wstring, int>& seen, const KString& path) {
+        std::wstring text(path.ToChars(), path.GetLen());
+        ++seen[text];
+        return text;
+    }
+    void Reread(const KString& path, const std::wstring& before) {
+        if (path.GetLen() != before.size() || before != path.ToChars())
+            ++changed;
+    }
+
+    bool mPassCopies;
+};
+
+// The full paths of a tree's entries, each once.
+struct TreePaths {
+    std::map<std::wstring, int> directories, files;
+};
+
+// A chain of depth levels at top whose every level holds a file "f", a directory "leaf"
+// with a file "g", and the next level, named by runs of "d" of mixed lengths, so that a
+// level's entries have paths of different lengths one after the other and the paths grow
+// unevenly on the way down. Gives the paths that a derived handler is handed for it, top
+// as topText.
+TreePaths MakeBranchyChain(const fs::path& top, const std::wstring& topText, int depth) {
+    const std::size_t lengths[] = {1, 40, 3, 120};
+    TreePaths paths;
+    fs::path level = Long(top);
+    std::wstring text = topText;
+    fs::create_directory(level);
+    for (int i = 0;; ++i) {
+        paths.directories[text] = 1;
+        Write(level / "f");
+        paths.files[text + L"/f"] = 1;
+        fs::create_directory(level / "leaf");
+        Write(level / "leaf" / "g");
+        paths.directories[text + L"/leaf"] = 1;
+        paths.files[text + L"/leaf/g"] = 1;
+        if (i + 1 == depth)
+            return paths;
+        std::wstring name(lengths[i % 4], L'd');
+        level /= name;
+        text += L"/" + name;
+        fs::create_directory(level);
+    }
+}
+
+// Whether an override passes on the string that the walk handed it or a copy, it is handed
+// every entry once with its full path, the path it was handed reads as before once the base
+// operation returns, and nothing beside the tree goes.
+TEST_F(TreeDeleteTest, AnOverrideThatPassesOnItsPathOrACopySeesEveryEntryOnceInFull) {
+    // (Wine: the depth at which each level's lookups stay quick.)
+    const int depth = kWindows ? 30 : 60;
+    fs::path sentinel = Path(L"sentinel");
+    MakeSentinel(sentinel);
+    for (bool passCopies : {false, true}) {
+        SCOPED_TRACE(passCopies ? "passes on a copy" : "passes on the path it was handed");
+        fs::path tree = Path(L"tree");
+        std::wstring top = tree.generic_wstring();
+        TreePaths expected = MakeBranchyChain(tree, top, depth);
+        PathKeepingHandler handler(passCopies);
+        EXPECT_TRUE(handler.DeleteDirectory(KString(top.c_str())));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+        EXPECT_EQ(FilesIn(sentinel), kSentinelFiles);
+        EXPECT_EQ(handler.directories, expected.directories);
+        EXPECT_EQ(handler.files, expected.files);
+        EXPECT_EQ(handler.changed, 0);
+        std::error_code error;
+        fs::remove_all(Long(tree), error);
     }
 }
 
@@ -596,7 +758,8 @@ TEST_F(TreeDeleteTest, AWalkThatCannotMoveToALargerStackStopsWithFalseInsideTheT
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(owned))
         ASSERT_TRUE(zyltest::SetOwner(entry.path(), *nobody, &why)) << why;
     StuckDelete run{tree.generic_wstring(), 200};
-    int result = zyltest::RunForkedAs(*nobody, StuckDelete::Work, &run, &why);
+    int result = zyltest::RunAsAccount(
+        *nobody, [&run] { return StuckDelete::Work(&run); }, &why);
     ASSERT_GE(result, 0) << why;
     if (result & 12)
         GTEST_SKIP() << "the thread limit cannot be set here";

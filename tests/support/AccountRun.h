@@ -7,10 +7,12 @@
 
 namespace zyltest {
 
-// Runs work in a child of this process that has become the account, and gives the child's
-// answer (0..255); -1, with the reason, when the child cannot be had. The child shares
-// nothing with the test after its start: whatever work does to the process stays in the
-// child. POSIX with administrator rights only.
+// Runs work in a forked child of this process that has become the account, and gives the
+// child's answer, work's result (0..254): an ordinary user's view of the file system, which
+// the administrator's passes over. -1, with the reason, when the child cannot be had or
+// cannot become the account. The child shares nothing with the test after its start:
+// whatever work does to the process stays in the child, which ends without the test
+// program's exit handlers. POSIX with administrator rights only.
 int RunAsAccount(const Owner& account, const std::function<int()>& work, std::string* why);
 
 } // namespace zyltest

@@ -132,12 +132,6 @@ namespace zyltest {
 // before its work). POSIX with administrator rights only.
 bool BecomeAccount(const Owner& account, std::string* why);
 
-// Runs work(context) in a forked copy of this process that has become the account, and
-// gives the copy's exit code (work's result, 0..125): an ordinary user's view of the file
-// system, which the administrator's passes over. -1, with the reason, when the copy cannot
-// be made or cannot become the account. POSIX with administrator rights only.
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why);
-
 // Lets this process's account run no more processes or threads than it runs now, so that
 // starting a thread fails, for the rest of the process's life. POSIX only, and only for an
 // account that the limit binds (not the administrator's).
@@ -149,7 +143,7 @@ namespace zyltest {
 
 // Runs work(context) in a forked copy of this process whose address space may grow by no
 // more than moreBytes (RLIMIT_AS), so that an allocation past that fails as it does when
-// memory runs out, and gives the copy's exit code (work's result, 0..125). -1, with the
+// memory runs out, and gives the copy's exit code (work's result, 0..254). -1, with the
 // reason, when the copy or the limit cannot be had. POSIX only, and not under a sanitizer,
 // whose reserved shadow memory leaves no room to limit.
 int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* context,

@@ -2,17 +2,11 @@
 
 #include <cstdio>
 
+#include "support/Text.h"
 #include "support/Wine.h"
 
 namespace zyltest {
 namespace {
-
-std::wstring Units(std::initializer_list<unsigned> units) {
-    std::wstring text;
-    for (unsigned unit : units)
-        text += static_cast<wchar_t>(unit);
-    return text;
-}
 
 std::wstring Repeated(const std::wstring& piece, std::size_t count) {
     std::wstring text;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filehandler/FileSystemSupport.h"
+#include "support/AccountRun.h"
 #include "support/Faults.h"
 #include "support/Wine.h"
 #include "tempstore/TempStoreFixture.h"
@@ -346,7 +347,8 @@ TEST_F(DerivedHandlerTest, ADirectoryThatCannotBeListedGoesWhenEmptyAsRmTakesIt)
             ASSERT_TRUE(SetOwner(entry.path(), *nobody, &why)) << why;
         fs::permissions(locked, row.mode);
         UnlistableRun run{tree.generic_wstring(), locked.generic_wstring(), row.derived};
-        int result = RunForkedAs(*nobody, UnlistableRun::Work, &run, &why);
+        int result = RunAsAccount(
+            *nobody, [&run] { return UnlistableRun::Work(&run); }, &why);
         ASSERT_GE(result, 0) << why;
         EXPECT_EQ((result & 1) != 0, !row.full) << "the delete's result";
         if (row.derived) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "support/Text.h"
 #include "support/Wine.h"
 #include "tempstore/AccessRules.h"
 #include "tempstore/TempHelper.h"
@@ -56,17 +57,6 @@ bool Shell(const std::string& command) {
 // Gives the entry itself (a link as a link) to the user.
 bool GiveTo(const fs::path& path, const std::string& user) {
     return Shell("chown -h " + user + " " + Quoted(path));
-}
-
-std::wstring WideOf(const std::string& text) {
-    zyl::platform::WideText wide;
-    zyl::platform::FromUtf8(text.data(), text.size(), wide);
-    return wide.Text();
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every entry under the directory, links not followed, with its kind, owner-visible mode
@@ -129,7 +119,7 @@ std::vector<std::wstring> NobodyRunner() {
         return {L"/usr/bin/setpriv", L"--reuid=65534", L"--regid=65534", L"--clear-groups"};
     for (const char* runuser : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"})
         if (fs::exists(runuser))
-            return {WideOf(runuser), L"-u", L"nobody", L"--"};
+            return {FromUtf8(runuser), L"-u", L"nobody", L"--"};
     return {};
 }
 
@@ -142,7 +132,7 @@ bool StartAs(ChildProcess& child, bool nobody, std::vector<std::wstring> argumen
         return false;
     std::vector<std::wstring> line = NobodyRunner();
     line.push_back(program.Text());
-    line.push_back(WideOf(kTempHelperFlag));
+    line.push_back(FromUtf8(kTempHelperFlag));
     line.insert(line.end(), arguments.begin(), arguments.end());
     std::vector<const wchar_t*> texts;
     for (std::size_t i = 1; i < line.size(); ++i)
@@ -154,7 +144,7 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
                 const fs::path& report, std::vector<std::wstring> environment,
                 StorageReport& seen) {
     ChildProcess child;
-    environment.insert(environment.end(), {L"storage", WideOf(kind), root, report.wstring()});
+    environment.insert(environment.end(), {L"storage", FromUtf8(kind), root, report.wstring()});
     if (!StartAs(child, nobody, environment))
         return false;
     int exitCode = -1;
@@ -171,12 +161,12 @@ bool RunStorage(bool nobody, const std::string& kind, const std::wstring& root,
         ADD_FAILURE() << "the case's program ended with " << exitCode << " and no report";
         return false;
     }
-    seen.activated = WideOf(lines[0]);
-    seen.file = WideOf(lines[1]);
+    seen.activated = FromUtf8(lines[0]);
+    seen.file = FromUtf8(lines[1]);
     seen.activationMessages = std::atoi(lines[2].c_str());
-    seen.activationMessage = WideOf(lines[3]);
+    seen.activationMessage = FromUtf8(lines[3]);
     seen.sweepMessages = std::atoi(lines[4].c_str());
-    seen.sweepMessage = WideOf(lines[5]);
+    seen.sweepMessage = FromUtf8(lines[5]);
     seen.othersInActivated = lines[6];
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
@@ -408,7 +398,7 @@ std::vector<Case> Cases() {
              },
              homeSweepRoot,
              L"OWN",
-             WideOf(plant.problem),
+             FromUtf8(plant.problem),
              {},
              false,
              L"HOME/.cache/zyl-tmp/"});
@@ -912,7 +902,7 @@ TEST_F(SharedRootTest, TheRootThatStandsInIsSharedByTheUsersProcessesAndSwept) {
         std::string line;
         std::ifstream lines(ready);
         std::getline(lines, line);
-        fs::path first = FsPath(WideOf(line)).parent_path();
+        fs::path first = FsPath(FromUtf8(line)).parent_path();
         EXPECT_EQ(first.parent_path(), standIn);
         ASSERT_TRUE(holder.Kill());
         Backdate(first);
@@ -988,7 +978,7 @@ TEST_F(SharedRootTest, AStartedProgramDoesNotKeepAnEndedOwnersDirectoryLive) {
     std::string line;
     std::ifstream lines(ready);
     std::getline(lines, line);
-    fs::path owned = FsPath(WideOf(line));
+    fs::path owned = FsPath(FromUtf8(line));
 
     // The owner ends without a chance to clean up; the program it started still runs.
     ASSERT_TRUE(parent.Kill());

@@ -2,13 +2,15 @@
 // name, also those that are no characters.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Output.h"
+#include "support/Text.h"
 
 namespace {
+
+using zyltest::Units;
 
 struct JsonCase {
     const char* label;
@@ -49,13 +51,6 @@ struct NameCase {
     std::string json;
     std::string quoted;
 };
-
-std::wstring Units(std::initializer_list<unsigned> units) {
-    std::wstring text;
-    for (unsigned unit : units)
-        text += static_cast<wchar_t>(unit);
-    return text;
-}
 
 TEST(JsonNameTest, AUtf8NameIsAStringAndAnyOtherItsBytes) {
     // Names in both systems' terms; the ones only a POSIX file system holds (a byte that is

@@ -1,4 +1,5 @@
 #include "support/Faults.h"
+#include "support/posix/ForkedChild.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -220,49 +220,6 @@ bool BecomeAccount(const Owner& account, std::string* why) {
     return false;
 }
 
-namespace {
-
-// Runs work(context) in a forked copy of this process once setUp(setting) has changed the
-// copy, and gives the copy's exit code (work's result, 0..125); -1, with the reason, when
-// the copy cannot be made or set up (notSetUp tells why).
-int RunForkedCopy(bool (*setUp)(const void*), const void* setting, const char* notSetUp,
-                  int (*work)(void*), void* context, std::string* why) {
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        if (why)
-            *why = Reason("cannot fork");
-        return -1;
-    }
-    if (child == 0) {
-        // The copy leaves without exit handlers: they are the test program's, not its.
-        int code = setUp(setting) ? work(context) : 126;
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 125) {
-        if (why)
-            *why = WIFEXITED(status) && WEXITSTATUS(status) == 126
-                       ? notSetUp
-                       : "the forked copy did not end normally";
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-} // namespace
-
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why) {
-    auto become = [](const void* setting) {
-        return BecomeAccount(*static_cast<const Owner*>(setting), nullptr);
-    };
-    return RunForkedCopy(become, &account, "the forked copy cannot become the account", work,
-                         context, why);
-}
-
 bool ForbidNewThreads(std::string* why) {
     rlimit limit;
     if (getrlimit(RLIMIT_NPROC, &limit) == 0) {
@@ -314,16 +271,16 @@ int RunForkedWithMemoryLimit(std::uint64_t moreBytes, int (*work)(void*), void* 
             *why = "a sanitizer reserves shadow memory that leaves no address space to limit";
         return -1;
     }
-    // Measured in the copy itself, so that the limit counts from what it already holds.
-    auto limit = [](const void* setting) {
+    // Measured in the child itself, so that the limit counts from what it already holds.
+    auto limit = [moreBytes] {
+        rlimit room;
         std::uint64_t now = AddressSpaceBytes();
-        rlimit limits;
-        limits.rlim_cur = limits.rlim_max =
-            static_cast<rlim_t>(now + *static_cast<const std::uint64_t*>(setting));
-        return now != 0 && setrlimit(RLIMIT_AS, &limits) == 0;
+        room.rlim_cur = room.rlim_max = static_cast<rlim_t>(now + moreBytes);
+        return now != 0 && setrlimit(RLIMIT_AS, &room) == 0;
     };
-    return RunForkedCopy(limit, &moreBytes, "the forked copy cannot limit its address space", work,
-                         context, why);
+    return RunForkedChild(
+        limit, [work, context] { return work(context); },
+        "the forked child cannot limit its address space", why);
 }
 
 } // namespace zyltest

@@ -102,12 +102,6 @@ bool BecomeAccount(const Owner&, std::string* why) {
     return false;
 }
 
-int RunForkedAs(const Owner&, int (*)(void*), void*, std::string* why) {
-    if (why)
-        *why = "Windows has no fork, and a process cannot change its account";
-    return -1;
-}
-
 bool ForbidNewThreads(std::string* why) {
     if (why)
         *why = "Windows has no limit on a process's threads that a test can lower";
