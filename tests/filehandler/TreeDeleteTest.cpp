@@ -21,7 +21,9 @@
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
+#include "support/AccountRun.h"
 #include "support/Faults.h"
+#include "support/PassingHandler.h"
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
@@ -42,6 +44,7 @@ using ZYL::Objects::KString;
 using zyltest::FilesIn;
 using zyltest::kSentinelFiles;
 using zyltest::MakeSentinel;
+using zyltest::PassingHandler;
 using zyltest::StartLinkSwaps;
 
 #ifdef _WIN32
@@ -62,22 +65,6 @@ constexpr bool kThreadSanitizer = false;
 #else
 constexpr bool kThreadSanitizer = false;
 #endif
-
-// A derived handler that passes every entry on to the base operations, as a logging or
-// filtering handler does: the walk then runs through its DelFile and DeleteDirectory.
-class PassingHandler : public ZYLFileHandler {
-public:
-    bool DelFile(const KString& path) override {
-        ++files;
-        return ZYLFileHandler::DelFile(path);
-    }
-    bool DeleteDirectory(const KString& path) override {
-        ++directories;
-        return ZYLFileHandler::DeleteDirectory(path);
-    }
-    int files = 0;
-    int directories = 0;
-};
 
 // The path through which the system takes any length: on Windows the "\\?\" form.
 fs::path Long(const fs::path& path) {
@@ -771,7 +758,8 @@ TEST_F(TreeDeleteTest, AWalkThatCannotMoveToALargerStackStopsWithFalseInsideTheT
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(owned))
         ASSERT_TRUE(zyltest::SetOwner(entry.path(), *nobody, &why)) << why;
     StuckDelete run{tree.generic_wstring(), 200};
-    int result = zyltest::RunForkedAs(*nobody, StuckDelete::Work, &run, &why);
+    int result = zyltest::RunAsAccount(
+        *nobody, [&run] { return StuckDelete::Work(&run); }, &why);
     ASSERT_GE(result, 0) << why;
     if (result & 12)
         GTEST_SKIP() << "the thread limit cannot be set here";

@@ -132,9 +132,6 @@ namespace zyltest {
 // before its work). POSIX with administrator rights only.
 bool BecomeAccount(const Owner& account, std::string* why);
 
-// RunAsAccount (support/AccountRun.h) for work of C's shape: work(context).
-int RunForkedAs(const Owner& account, int (*work)(void*), void* context, std::string* why);
-
 // Lets this process's account run no more processes or threads than it runs now, so that
 // starting a thread fails, for the rest of the process's life. POSIX only, and only for an
 // account that the limit binds (not the administrator's).
