@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "Handles.h"
+#include "StorageDirectoryState.h"
 #include "TreeRoot.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
@@ -257,7 +258,7 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
     mState = State::MakeNamed(bytes.Text(), bytes.Length());
     if (!mState)
         return WalkStart::Failed;
-    mState->rootParent = static_cast<int>(sweepRoot.mHandle);
+    mState->rootParent = posix::DescriptorOf(sweepRoot);
     // The very directory that the claim checked, not whatever the name leads to now.
     mState->Adopt(claim.mDirectory);
     claim.mDirectory = -1;

@@ -10,6 +10,7 @@
 
 #include "../common/JoinedText.h"
 #include "Handles.h"
+#include "StorageDirectoryState.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
@@ -58,7 +59,7 @@ RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) n
     WideText runtime;
     if (EnvironmentDirectory("XDG_RUNTIME_DIR", runtime)) {
         StorageDirectory parent;
-        if (parent.OpenTempRoot(runtime.Text()) && IsUsersAlone(static_cast<int>(parent.mHandle))) {
+        if (parent.OpenTempRoot(runtime.Text()) && IsUsersAlone(posix::DescriptorOf(parent))) {
             RootProblem problem = own.OpenRoot(parent, L"zyl", make);
             if (problem == RootProblem::None || (problem == RootProblem::Missing && !make))
                 return JoinText(runtime.Text(), L"zyl/", L"", path) ? problem
@@ -74,7 +75,7 @@ RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) n
     if (!homeDirectory.OpenTempRoot(home.Text()))
         return WhyNotOpened(errno);
     // Links followed: where .cache really lies is the user's own choice.
-    auto homeFd = static_cast<int>(homeDirectory.mHandle);
+    int homeFd = posix::DescriptorOf(homeDirectory);
     const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     posix::ScopedDescriptor cache(openat(homeFd, ".cache", flags));
     if (!cache.IsValid() && errno == ENOENT && make) {
@@ -94,7 +95,8 @@ RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) n
                    : RootProblem::Unreadable;
     }
     StorageDirectory cacheDirectory;
-    cacheDirectory.mHandle = cache.Release();
+    if (!(cacheDirectory.mState = posix::HoldOpened(cache)))
+        return RootProblem::Unreadable;
     return own.OpenRoot(cacheDirectory, L"zyl-tmp", make);
 }
 

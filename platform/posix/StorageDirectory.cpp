@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Handles.h"
+#include "StorageDirectoryState.h"
 #include "SystemPath.h"
 #include "common/RuntimeHeap.h"
 #include "zyl/platform/TempStorage.h"
@@ -46,8 +47,9 @@ bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
     Utf8Text bytes;
     if (!path || !*path || !posix::ToSystemPath(path, bytes))
         return false;
-    mHandle = open(bytes.Text(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    return mHandle >= 0;
+    posix::ScopedDescriptor opened(
+        open(bytes.Text(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    return opened.IsValid() && (mState = posix::HoldOpened(opened)) != nullptr;
 }
 
 RootProblem WhyTempRootNotOpened(const wchar_t* path) noexcept {
@@ -72,7 +74,7 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
     Utf8Text bytes;
     if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
         return RootProblem::Unreadable;
-    int parentFd = static_cast<int>(parent.mHandle);
+    int parentFd = posix::DescriptorOf(parent);
     posix::ScopedDescriptor opened(OpenDirectoryAt(parentFd, bytes.Text()));
     if (!opened.IsValid()) {
         RootProblem problem = WhyNotOpened(parentFd, bytes.Text(), errno);
@@ -94,8 +96,8 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
         return RootProblem::OtherOwner;
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
         return RootProblem::OpenToOthers;
-    mHandle = opened.Release();
-    return RootProblem::None;
+    mState = posix::HoldOpened(opened);
+    return mState ? RootProblem::None : RootProblem::Unreadable;
 }
 
 bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
@@ -103,14 +105,14 @@ bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar
     Utf8Text bytes;
     if (!parent.IsOpen() || !name || !ToSystemBytes(name, bytes))
         return false;
-    posix::ScopedDescriptor opened(OpenDirectoryAt(static_cast<int>(parent.mHandle), bytes.Text()));
+    posix::ScopedDescriptor opened(OpenDirectoryAt(posix::DescriptorOf(parent), bytes.Text()));
     struct stat entry;
     if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || !S_ISDIR(entry.st_mode) ||
-        entry.st_uid != geteuid() || fchmod(opened.Get(), S_IRWXU) != 0)
+        entry.st_uid != geteuid() || fchmod(opened.Get(), S_IRWXU) != 0 ||
+        !(mState = posix::HoldOpened(opened)))
         return false;
-    mHandle = opened.Release();
-    mDevice = static_cast<std::uint64_t>(entry.st_dev);
-    mInode = static_cast<std::uint64_t>(entry.st_ino);
+    mState->device = static_cast<std::uint64_t>(entry.st_dev);
+    mState->inode = static_cast<std::uint64_t>(entry.st_ino);
     return true;
 }
 
@@ -119,8 +121,8 @@ bool StorageDirectory::IsNamedBy(const wchar_t* path) const noexcept {
     struct stat entry;
     return IsOpen() && path && posix::ToSystemPath(path, bytes) &&
            fstatat(AT_FDCWD, bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(entry.st_mode) && static_cast<std::uint64_t>(entry.st_dev) == mDevice &&
-           static_cast<std::uint64_t>(entry.st_ino) == mInode;
+           S_ISDIR(entry.st_mode) && static_cast<std::uint64_t>(entry.st_dev) == mState->device &&
+           static_cast<std::uint64_t>(entry.st_ino) == mState->inode;
 }
 
 bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
@@ -128,26 +130,17 @@ bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
     if (!IsOpen() || !name || !ToSystemBytes(name, bytes))
         return true; // what cannot be looked at counts as taken
     struct stat entry;
-    return fstatat(static_cast<int>(mHandle), bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
+    return fstatat(mState->directory.Get(), bytes.Text(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ||
            errno != ENOENT;
 }
 
-bool StorageDirectory::IsOpen() const noexcept {
-    return mHandle >= 0;
-}
-
 void StorageDirectory::Close() noexcept {
-    if (mHandle >= 0)
-        close(static_cast<int>(mHandle));
-    mHandle = -1;
-    mDevice = 0;
-    mInode = 0;
-    mLastNumber = 0;
+    FreeState(mState);
 }
 
 bool StorageDirectory::IsOpenToOthers() const noexcept {
     struct stat entry;
-    return IsOpen() && fstat(static_cast<int>(mHandle), &entry) == 0 &&
+    return IsOpen() && fstat(mState->directory.Get(), &entry) == 0 &&
            (entry.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
@@ -171,7 +164,7 @@ bool StorageListing::Start(const StorageDirectory& directory) noexcept {
         return false;
     // A description of its own, so the listing's position is not the held directory's.
     posix::ScopedDescriptor own(
-        openat(static_cast<int>(directory.mHandle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        openat(posix::DescriptorOf(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* stream = own.IsValid() ? fdopendir(own.Get()) : nullptr;
     if (!stream)
         return false;

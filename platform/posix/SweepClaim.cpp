@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "Handles.h"
+#include "StorageDirectoryState.h"
 #include "TreeDeleteCore.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
@@ -50,7 +51,7 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
         return false;
     // Relative to the open sweep root and never through a link: what is claimed lies in it.
     posix::ScopedDescriptor opened(
-        openat(static_cast<int>(sweepRoot.mHandle), entryName.Text(),
+        openat(posix::DescriptorOf(sweepRoot), entryName.Text(),
                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat entry;
     if (!opened.IsValid() || fstat(opened.Get(), &entry) != 0 || entry.st_uid != geteuid())
@@ -77,7 +78,7 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // The claim holds only while the name still names the directory that was checked: its
     // owner may have removed it meanwhile and made a new one under the same name, young and
     // locked, which the checks above never saw, and the delete's last step goes by the name.
-    if (!NamesDirectory(static_cast<int>(sweepRoot.mHandle), entryName.Text(), opened.Get()))
+    if (!NamesDirectory(posix::DescriptorOf(sweepRoot), entryName.Text(), opened.Get()))
         return false;
     mHeld = held.Release();
     mDirectory = opened.Release();
@@ -92,7 +93,7 @@ bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) 
         return false;
     int directory = mDirectory;
     mDirectory = -1; // the walk takes the descriptor over
-    return posix::DeleteTreeIn(static_cast<int>(sweepRoot.mHandle), entryName.Text(), directory);
+    return posix::DeleteTreeIn(posix::DescriptorOf(sweepRoot), entryName.Text(), directory);
 }
 
 } // namespace zyl::platform

@@ -14,6 +14,7 @@
 #include <cwchar>
 
 #include "Handles.h"
+#include "StorageDirectoryState.h"
 #include "SystemPath.h"
 
 namespace zyl::platform {
@@ -79,12 +80,12 @@ bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar
     char* bytes = file.Resize(room);
     if (!bytes)
         return false;
-    int directory = static_cast<int>(mHandle);
+    int directory = mState->directory.Get();
     // The first number is where the clock points, as Win32's is, so that a directory with
     // many files is not probed from 1 each time, mixed with a local's address, which the
     // process's layout randomises, to set processes apart without a call; later ones go on
     // from the last name made here. O_EXCL makes the choice safe.
-    unsigned start = mLastNumber;
+    unsigned start = mState->lastNumber;
     if (start == 0) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -102,7 +103,7 @@ bool StorageDirectory::CreateTempFile(const wchar_t* shownDirectory, const wchar
             return false; // a missing directory, no permission: no number helps
         }
         if (JoinName(shownDirectory, separated, prefix, number, path)) {
-            mLastNumber = number;
+            mState->lastNumber = number;
             return true;
         }
         unlinkat(directory, bytes, 0); // the caller cannot learn the name: take the file back

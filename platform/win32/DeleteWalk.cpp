@@ -7,6 +7,7 @@
 
 #include "Handles.h"
 #include "RelativeFiles.h"
+#include "StorageDirectoryState.h"
 #include "SweepClaim.h"
 #include "TreeRoot.h"
 #include "common/RuntimeHeap.h"
@@ -115,7 +116,7 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
     Close();
     if (!claim.mTaken || !sweepRoot.IsOpen())
         return WalkStart::Failed;
-    win32::ScopedFileHandle holder(win32::OpenClaimedParent(sweepRoot.mPath.Text(), name));
+    win32::ScopedFileHandle holder(win32::OpenClaimedParent(win32::PathOf(sweepRoot).Text(), name));
     if (!holder.IsValid())
         return WalkStart::Failed;
     mState = MakeState<State>();

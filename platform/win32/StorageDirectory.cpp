@@ -6,6 +6,7 @@
 #include "../common/JoinedText.h"
 #include "Handles.h"
 #include "PrivateAccess.h"
+#include "StorageDirectoryState.h"
 #include "common/RuntimeHeap.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/TempStorage.h"
@@ -84,6 +85,15 @@ bool LocalApplicationData(WideText& out) {
     return out.Assign(units, length);
 }
 
+// The state of a directory held by the parent's path followed by the name and a final "/";
+// null when memory runs out.
+StorageDirectory::State* HoldPath(const WideText& parent, const wchar_t* name) {
+    auto* state = MakeState<StorageDirectory::State>();
+    if (state && !Join(parent, name, true, state->path))
+        FreeState(state);
+    return state;
+}
+
 } // namespace
 
 bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
@@ -96,17 +106,17 @@ bool StorageDirectory::OpenTempRoot(const wchar_t* path) noexcept {
     std::size_t length = std::wcslen(path);
     bool separated = path[length - 1] == L'/' || path[length - 1] == L'\\';
     WideText given;
-    if (!given.Assign(path, separated ? length - 1 : length) || !Join(given, L"", true, mPath))
+    if (!given.Assign(path, separated ? length - 1 : length))
         return false;
-    mHandle = 0;
-    return true;
+    mState = HoldPath(given, L"");
+    return mState != nullptr;
 }
 
 RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wchar_t* name,
                                        bool make) noexcept {
     Close();
     WideText path;
-    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path))
+    if (!parent.IsOpen() || !name || !Join(parent.mState->path, name, false, path))
         return RootProblem::Unreadable;
     win32::ScopedFileHandle opened(OpenEntry(path.Text()));
     if (!opened.IsValid()) {
@@ -123,31 +133,31 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
     RootProblem problem = win32::WhyNotPrivateRoot(opened.Get());
     if (problem != RootProblem::None)
         return problem;
-    if (!Join(parent.mPath, name, true, mPath))
+    if (!(mState = HoldPath(parent.mState->path, name)))
         return RootProblem::Unreadable;
-    mHandle = reinterpret_cast<std::intptr_t>(opened.Release());
+    mState->root.Reset(opened.Release());
     return RootProblem::None;
 }
 
 bool StorageDirectory::OpenActivated(const StorageDirectory& parent, const wchar_t* name) noexcept {
     Close();
     WideText path;
-    if (!parent.IsOpen() || !name || !Join(parent.mPath, name, false, path))
+    if (!parent.IsOpen() || !name || !Join(parent.mState->path, name, false, path))
         return false;
     // Checked and made the user's alone on the directory itself, never through a link; the
     // rules it took over from the sweep root may let others read it. Not held: it goes when
     // the handler clears it.
     win32::ScopedFileHandle opened(OpenEntry(path.Text(), kRootAccess | WRITE_DAC, kShareAll));
     if (!opened.IsValid() || win32::WhyNotPrivateRoot(opened.Get()) != RootProblem::None ||
-        !win32::KeepPrivate(opened.Get()) || !Join(parent.mPath, name, true, mPath))
+        !win32::KeepPrivate(opened.Get()))
         return false;
-    mHandle = 0;
-    return true;
+    mState = HoldPath(parent.mState->path, name);
+    return mState != nullptr;
 }
 
 bool StorageDirectory::HoldsEntry(const wchar_t* name) const noexcept {
     WideText path;
-    if (!IsOpen() || !name || !Join(mPath, name, false, path))
+    if (!IsOpen() || !name || !Join(mState->path, name, false, path))
         return true; // what cannot be looked at counts as taken
     return GetFileAttributesW(path.Text()) != INVALID_FILE_ATTRIBUTES ||
            GetLastError() != ERROR_FILE_NOT_FOUND;
@@ -166,14 +176,8 @@ bool StorageDirectory::IsOpenToOthers() const noexcept {
     return false;
 }
 
-bool StorageDirectory::IsOpen() const noexcept {
-    return mHandle >= 0;
-}
-
 void StorageDirectory::Close() noexcept {
-    if (mHandle > 0)
-        CloseHandle(reinterpret_cast<HANDLE>(mHandle));
-    mHandle = -1;
+    FreeState(mState);
 }
 
 bool PrivateRootName(WideText& name) noexcept {
@@ -245,7 +249,7 @@ StorageListing::~StorageListing() {
 bool StorageListing::Start(const StorageDirectory& directory) noexcept {
     FreeState(mState);
     WideText pattern;
-    if (!directory.IsOpen() || !Join(directory.mPath, L"*", false, pattern))
+    if (!directory.IsOpen() || !Join(win32::PathOf(directory), L"*", false, pattern))
         return false;
     WIN32_FIND_DATAW found;
     win32::ScopedFindHandle find(FindFirstFileW(pattern.Text(), &found));

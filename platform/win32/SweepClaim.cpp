@@ -7,6 +7,7 @@
 #include "LongPath.h"
 #include "ReadOnlyClear.h"
 #include "RelativeFiles.h"
+#include "StorageDirectoryState.h"
 #include "TreeDeleteCore.h"
 #include "common/DotNames.h"
 #include "zyl/platform/TempStorage.h"
@@ -35,14 +36,14 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
                       const wchar_t* markerName, bool markerListed) noexcept {
     if (markerListed || !sweepRoot.IsOpen() || !name || !markerName)
         return false;
-    std::size_t rootLength = sweepRoot.mPath.Length();
+    std::size_t rootLength = win32::PathOf(sweepRoot).Length();
     std::size_t nameLength = std::wcslen(name);
     std::size_t markerLength = std::wcslen(markerName);
     std::size_t length = rootLength + nameLength + 1 + markerLength;
     auto* path = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
     if (!path)
         return false;
-    std::wmemcpy(path, sweepRoot.mPath.Text(), rootLength);
+    std::wmemcpy(path, win32::PathOf(sweepRoot).Text(), rootLength);
     std::wmemcpy(path + rootLength, name, nameLength);
     path[rootLength + nameLength] = L'/';
     std::wmemcpy(path + rootLength + nameLength + 1, markerName, markerLength + 1);
@@ -74,7 +75,7 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
 bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
     if (!mTaken || !sweepRoot.IsOpen())
         return false;
-    win32::ScopedFileHandle parent(win32::OpenClaimedParent(sweepRoot.mPath.Text(), name));
+    win32::ScopedFileHandle parent(win32::OpenClaimedParent(win32::PathOf(sweepRoot).Text(), name));
     // The tree walk treats a reparse point as a leaf, removed as itself.
     return parent.IsValid() && win32::DeleteTreeIn(parent.Get(), name);
 }

@@ -12,6 +12,7 @@
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
 #include "support/Faults.h"
+#include "support/PassingHandler.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -159,15 +160,25 @@ TEST_F(DeleteDirectoryTest, APathThatIsALinkLosesTheLinkAlone) {
 // A file that another program holds open without sharing its deletion (Windows' sharing
 // rules): a hold that ends a moment later is waited for and the tree goes; a hold for good
 // keeps the file and its directories, and the delete gives up (within about a second; not
-// timed here). The race is real: a round counts only when the delete began while the file
-// was still held. POSIX has no open that keeps others out.
+// timed here). So for the base class's tree delete and for a derived handler's walk, whose
+// DelFile reaches the file relative to its open directory. The race is real: a round counts
+// only when the delete began while the file was still held. POSIX has no open that keeps
+// others out.
 TEST_F(DeleteDirectoryTest, AFileHeldOpenByAnotherIsWaitedForAMoment) {
     struct Case {
         const char* what;
         bool released; // the holder lets go 50 ms after the delete began
+        bool derived;  // through a derived handler's walk
     };
-    const Case cases[] = {{"released 50 ms later", true}, {"held for good", false}};
+    const Case cases[] = {
+        {"released 50 ms later", true, false},
+        {"held for good", false, false},
+        {"released 50 ms later, a derived handler", true, true},
+        {"held for good, a derived handler", false, true},
+    };
+    zyltest::PassingHandler passing;
     for (const Case& c : cases) {
+        ZYLFileHandler& deleting = c.derived ? passing : handler;
         SCOPED_TRACE(c.what);
         bool shown = false;
         for (int round = 0; round < 5 && !shown; ++round) {
@@ -187,7 +198,7 @@ TEST_F(DeleteDirectoryTest, AFileHeldOpenByAnotherIsWaitedForAMoment) {
                     released = true;
                 });
             bool heldAtStart = !released;
-            bool deleted = Delete(At(L"tree"));
+            bool deleted = deleting.DeleteDirectory(KString(At(L"tree").c_str()));
             if (holder.joinable())
                 holder.join();
             held.reset();

@@ -98,22 +98,18 @@ public:
     // are checked instead.
     bool IsOpenToOthers() const noexcept;
 
-    bool IsOpen() const noexcept;
+    bool IsOpen() const noexcept { return mState != nullptr; }
     void Close() noexcept;
 
+    // The backend's hold on the open directory, in memory of the C runtime's; null when it
+    // is closed. The platform's own walks read it (StorageDirectoryState.h in each backend).
+    struct State;
+    const State* Held() const noexcept { return mState; }
+
 private:
-    friend class DeleteWalk;
-    friend class StorageListing;
-    friend class SweepClaim;
     friend RootProblem OpenFallbackRoot(bool make, StorageDirectory& own, WideText& path) noexcept;
 
-    // POSIX: the descriptor; Win32: the root's handle, or 0 for a directory held by its path.
-    std::intptr_t mHandle = -1;
-    WideText mPath; // Win32: the directory's path with a final "/"; POSIX: empty
-    // POSIX: the directory that OpenActivated opened, as fstat described it.
-    std::uint64_t mDevice = 0;
-    std::uint64_t mInode = 0;
-    mutable unsigned mLastNumber = 0; // of the last name that CreateTempFile made; 0 for none
+    State* mState = nullptr;
 };
 
 // Why a temp root that OpenTempRoot would not open is of no use: Missing when nothing
