@@ -49,6 +49,10 @@ enum class RootProblem {
     Unreadable,   // it cannot be opened or examined
 };
 
+// What the problem is, said as the system's own users say it, to follow "it " in a message
+// (POSIX: "is a symbolic link"; Win32 names junctions and access rules instead).
+const wchar_t* DescribeRootProblem(RootProblem problem) noexcept;
+
 // A directory of temporary storage held open, so that what is done in it stays in it when
 // its path is changed from outside. POSIX holds a descriptor and works relative to it;
 // Win32 works by the path, and holds each root that OpenRoot checked open without sharing
