@@ -15,6 +15,7 @@
 
 #include "Handles.h"
 #include "StorageDirectoryState.h"
+#include "SweepClaimState.h"
 #include "TreeRoot.h"
 #include "common/DotNames.h"
 #include "common/NameList.h"
@@ -252,16 +253,15 @@ WalkStart DeleteWalk::OpenClaimed(const StorageDirectory& sweepRoot, SweepClaim&
                                   const wchar_t* name) noexcept {
     Close();
     Utf8Text bytes;
-    if (!claim.mTaken || claim.mDirectory < 0 || !sweepRoot.IsOpen() || !name ||
-        !ToSystemBytes(name, bytes))
+    if (!claim.mTaken || !claim.mState || !claim.mState->directory.IsValid() ||
+        !sweepRoot.IsOpen() || !name || !ToSystemBytes(name, bytes))
         return WalkStart::Failed;
     mState = State::MakeNamed(bytes.Text(), bytes.Length());
     if (!mState)
         return WalkStart::Failed;
     mState->rootParent = posix::DescriptorOf(sweepRoot);
     // The very directory that the claim checked, not whatever the name leads to now.
-    mState->Adopt(claim.mDirectory);
-    claim.mDirectory = -1;
+    mState->Adopt(claim.mState->directory.Release());
     return WalkStart::Opened;
 }
 

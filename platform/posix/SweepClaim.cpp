@@ -7,7 +7,9 @@
 
 #include "Handles.h"
 #include "StorageDirectoryState.h"
+#include "SweepClaimState.h"
 #include "TreeDeleteCore.h"
+#include "common/RuntimeHeap.h"
 #include "zyl/platform/TempStorage.h"
 #include "zyl/platform/Text.h"
 
@@ -36,10 +38,7 @@ bool NamesDirectory(int parent, const char* name, int directory) {
 } // namespace
 
 SweepClaim::~SweepClaim() {
-    if (mDirectory >= 0)
-        close(mDirectory);
-    if (mHeld >= 0)
-        close(mHeld);
+    FreeState(mState);
 }
 
 bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
@@ -80,20 +79,23 @@ bool SweepClaim::Take(const StorageDirectory& sweepRoot, const wchar_t* name,
     // locked, which the checks above never saw, and the delete's last step goes by the name.
     if (!NamesDirectory(posix::DescriptorOf(sweepRoot), entryName.Text(), opened.Get()))
         return false;
-    mHeld = held.Release();
-    mDirectory = opened.Release();
+    mState = MakeState<State>();
+    if (!mState)
+        return false;
+    mState->held.Reset(held.Release());
+    mState->directory.Reset(opened.Release());
     mTaken = true;
     return true;
 }
 
 bool SweepClaim::Delete(const StorageDirectory& sweepRoot, const wchar_t* name) noexcept {
     Utf8Text entryName;
-    if (!mTaken || mDirectory < 0 || !sweepRoot.IsOpen() || !name ||
+    if (!mTaken || !mState || !mState->directory.IsValid() || !sweepRoot.IsOpen() || !name ||
         !ToSystemBytes(name, entryName))
         return false;
-    int directory = mDirectory;
-    mDirectory = -1; // the walk takes the descriptor over
-    return posix::DeleteTreeIn(posix::DescriptorOf(sweepRoot), entryName.Text(), directory);
+    // The walk takes the descriptor over.
+    return posix::DeleteTreeIn(posix::DescriptorOf(sweepRoot), entryName.Text(),
+                               mState->directory.Release());
 }
 
 } // namespace zyl::platform

@@ -28,6 +28,7 @@ HANDLE OpenClaimedParent(const wchar_t* sweepRoot, const wchar_t* name) noexcept
 
 } // namespace win32
 
+// Win32's claim holds nothing past Take (see below), so it never makes a State.
 SweepClaim::~SweepClaim() = default;
 
 // A marker opened delete-on-close vanishes with its last handle, however its process ends:

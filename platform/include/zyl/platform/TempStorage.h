@@ -250,8 +250,10 @@ public:
 private:
     friend class DeleteWalk; // takes the claimed directory over
 
-    [[maybe_unused]] int mHeld = -1;      // POSIX: the descriptor that holds the lock
-    [[maybe_unused]] int mDirectory = -1; // POSIX: the claimed directory, opened by Take
+    // The backend's, in memory of the C runtime's: on POSIX the lock and the claimed
+    // directory; Win32 holds nothing and never makes one.
+    struct State;
+    State* mState = nullptr;
     bool mTaken = false;
 };
 
