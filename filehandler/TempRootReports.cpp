@@ -7,9 +7,30 @@ namespace ZYL::Devices {
 namespace {
 
 using ZYL::Objects::KString;
-using zyl::platform::DescribeRootProblem;
 using zyl::platform::PrivateRootChoice;
 using zyl::platform::RootProblem;
+
+const wchar_t* Describe(RootProblem problem) {
+    switch (problem) {
+    case RootProblem::None:
+        return L"is usable";
+    case RootProblem::Missing:
+        return L"is missing";
+    case RootProblem::NotMade:
+        return L"is missing and cannot be made";
+    case RootProblem::NotDirectory:
+        return L"is not a directory";
+    case RootProblem::Link:
+        return zyl::platform::kRootProblemWords.link;
+    case RootProblem::OtherOwner:
+        return zyl::platform::kRootProblemWords.otherOwner;
+    case RootProblem::OpenToOthers:
+        return zyl::platform::kRootProblemWords.openToOthers;
+    case RootProblem::Unreadable:
+        return L"cannot be opened";
+    }
+    return L"cannot be used";
+}
 
 // The code of a refused root that the host reads after the failure: the module's own for a
 // root that exists and is refused; a missing or unreadable one keeps the system's.
@@ -51,8 +72,7 @@ KString RootName(const zyl::platform::WideText& directory) {
 }
 
 void ReportRefusedRoot(const wchar_t* path, RootProblem problem) {
-    Report(KString(L"Temporary storage does not use ") + path + L": it " +
-           DescribeRootProblem(problem));
+    Report(KString(L"Temporary storage does not use ") + path + L": it " + Describe(problem));
     SetRefusalCode(problem);
 }
 
@@ -60,14 +80,13 @@ void ReportPrivateRoot(const PrivateRootChoice& choice) {
     if (choice.refusedProblem == RootProblem::None)
         return;
     KString message = KString(L"Temporary storage does not use ") + choice.refused.Text() +
-                      L": it " + DescribeRootProblem(choice.refusedProblem);
+                      L": it " + Describe(choice.refusedProblem);
     if (!choice.path.Length())
         message += L", and there is no private root to use instead";
     else if (choice.problem == RootProblem::None || choice.problem == RootProblem::Missing)
         message += KString(L"; it uses ") + choice.path.Text() + L" instead";
     else
-        message += KString(L", nor ") + RootName(choice.path) + L": it " +
-                   DescribeRootProblem(choice.problem);
+        message += KString(L", nor ") + RootName(choice.path) + L": it " + Describe(choice.problem);
     Report(message);
     // Where no private root stands in, the refusal is the failure's reason.
     if (!choice.path.Length())

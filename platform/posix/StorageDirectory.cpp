@@ -23,20 +23,29 @@ int OpenDirectoryAt(int parent, const char* name) {
     return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// What an entry that would not open as a directory is instead.
-RootProblem WhyNotOpened(int parent, const char* name, int openError) {
-    struct stat entry;
-    if (fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
+// What keeps a root of that kind, owner and mode from being used; None for a directory of
+// this user's that neither group nor others may write to.
+RootProblem ProblemOf(const struct stat& entry) {
     if (S_ISLNK(entry.st_mode))
         return RootProblem::Link;
     if (!S_ISDIR(entry.st_mode))
         return RootProblem::NotDirectory;
-    // A directory that this user may not read is most likely another user's.
     if (entry.st_uid != geteuid())
         return RootProblem::OtherOwner;
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
         return RootProblem::OpenToOthers;
+    return RootProblem::None;
+}
+
+// What an entry that would not open as a directory is instead. A directory of this user's
+// that may not be read is most likely another user's, and is told as such by its owner.
+RootProblem WhyNotOpened(int parent, const char* name, int openError) {
+    struct stat entry;
+    if (fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
+    RootProblem problem = ProblemOf(entry);
+    if (problem != RootProblem::None)
+        return problem;
     return openError == ENOENT ? RootProblem::Missing : RootProblem::Unreadable;
 }
 
@@ -90,12 +99,9 @@ RootProblem StorageDirectory::OpenRoot(const StorageDirectory& parent, const wch
     struct stat entry;
     if (fstat(opened.Get(), &entry) != 0)
         return RootProblem::Unreadable;
-    if (!S_ISDIR(entry.st_mode))
-        return RootProblem::NotDirectory;
-    if (entry.st_uid != geteuid())
-        return RootProblem::OtherOwner;
-    if (entry.st_mode & (S_IWGRP | S_IWOTH))
-        return RootProblem::OpenToOthers;
+    RootProblem problem = ProblemOf(entry);
+    if (problem != RootProblem::None)
+        return problem;
     mState = posix::HoldOpened(opened);
     return mState ? RootProblem::None : RootProblem::Unreadable;
 }

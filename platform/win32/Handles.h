@@ -6,37 +6,31 @@
 
 namespace zyl::platform::win32 {
 
+// A close after a failure must not hide the failure's last error.
+template <BOOL(WINAPI* CloseFunction)(HANDLE)> void CloseKeepingLastError(HANDLE handle) noexcept {
+    DWORD kept = GetLastError();
+    CloseFunction(handle);
+    SetLastError(kept);
+}
+
 struct FindHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    // A close after a failure must not hide the failure's last error.
-    static void Close(HANDLE find) noexcept {
-        DWORD kept = GetLastError();
-        FindClose(find);
-        SetLastError(kept);
-    }
+    static void Close(HANDLE find) noexcept { CloseKeepingLastError<FindClose>(find); }
 };
 
 // Files that CreateFileW opened: INVALID_HANDLE_VALUE means none.
 struct FileHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE file) noexcept {
-        DWORD kept = GetLastError();
-        CloseHandle(file);
-        SetLastError(kept);
-    }
+    static void Close(HANDLE file) noexcept { CloseKeepingLastError<CloseHandle>(file); }
 };
 
 // Processes and threads that CreateProcessW gave: null means none.
 struct KernelHandleTraits {
     using Handle = HANDLE;
     static HANDLE Invalid() noexcept { return nullptr; }
-    static void Close(HANDLE handle) noexcept {
-        DWORD kept = GetLastError();
-        CloseHandle(handle);
-        SetLastError(kept);
-    }
+    static void Close(HANDLE handle) noexcept { CloseKeepingLastError<CloseHandle>(handle); }
 };
 
 // A search that FindFirstFileW opened.

@@ -192,33 +192,36 @@ std::string EscapedBody(const std::string& bytes) {
     return out;
 }
 
+// The two-character escape that JSON has for a quote, a backslash, a newline, a return and a
+// tab; null for any other code point.
+const char* JsonShortEscape(char32_t point) {
+    switch (point) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        return nullptr;
+    }
+}
+
 // The bytes as JSON string, valid UTF-8 as they are with what JSON must escape escaped.
 std::string JsonUtf8(const std::string& bytes) {
     std::string out = "\"";
     for (char byte : bytes) {
         auto value = static_cast<unsigned char>(byte);
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (value < 0x20 || value == 0x7F)
-                AppendEscape(out, "\\u%04X", value);
-            else
-                out += byte;
-        }
+        if (const char* escape = JsonShortEscape(value))
+            out += escape;
+        else if (value < 0x20 || value == 0x7F)
+            AppendEscape(out, "\\u%04X", value);
+        else
+            out += byte;
     }
     return out + "\"";
 }
@@ -274,28 +277,12 @@ std::string Quoted(const std::wstring& name, bool always) {
 std::string JsonText(const std::wstring& text) {
     std::string out = "\"";
     ForEachCodePoint(text, [&](char32_t point) {
-        switch (point) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (point < 0x20 || point == 0x7F || IsSurrogate(point))
-                AppendEscape(out, "\\u%04X", static_cast<unsigned>(point));
-            else
-                AppendUtf8(out, point);
-        }
+        if (const char* escape = JsonShortEscape(point))
+            out += escape;
+        else if (point < 0x20 || point == 0x7F || IsSurrogate(point))
+            AppendEscape(out, "\\u%04X", static_cast<unsigned>(point));
+        else
+            AppendUtf8(out, point);
     });
     return out + "\"";
 }

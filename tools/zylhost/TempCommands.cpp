@@ -211,7 +211,11 @@ int RunTempFile(Context& context, const Invocation& invocation) {
     return kDone;
 }
 
-int RunRegister(Context& context, const Invocation& invocation) {
+namespace {
+
+// register and unregister: one path, handed to the handler's list call, then told.
+int RunListChange(Context& context, const Invocation& invocation,
+                  void (ZYL::Devices::IFileHandler::*change)(const KString&), const char* told) {
     const Arguments& arguments = invocation.Operands();
     if (arguments.size() != 1)
         return arguments.empty() ? BadUsage(invocation, "missing operand")
@@ -219,22 +223,21 @@ int RunRegister(Context& context, const Invocation& invocation) {
     ZYL::Devices::IFileHandler* handler = context.Handler();
     if (!handler)
         return kNoModule;
-    handler->RegisterTempFile(KString(arguments[0].c_str()));
-    Note(invocation, "registered %s (deleted at clear)\n", Shown(arguments[0]).c_str());
+    (handler->*change)(KString(arguments[0].c_str()));
+    Note(invocation, told, Shown(arguments[0]).c_str());
     return kDone;
 }
 
+} // namespace
+
+int RunRegister(Context& context, const Invocation& invocation) {
+    return RunListChange(context, invocation, &ZYL::Devices::IFileHandler::RegisterTempFile,
+                         "registered %s (deleted at clear)\n");
+}
+
 int RunUnregister(Context& context, const Invocation& invocation) {
-    const Arguments& arguments = invocation.Operands();
-    if (arguments.size() != 1)
-        return arguments.empty() ? BadUsage(invocation, "missing operand")
-                                 : CheckOperands(invocation, 1);
-    ZYL::Devices::IFileHandler* handler = context.Handler();
-    if (!handler)
-        return kNoModule;
-    handler->UnregisterTempFile(KString(arguments[0].c_str()));
-    Note(invocation, "unregistered %s (the file stays)\n", Shown(arguments[0]).c_str());
-    return kDone;
+    return RunListChange(context, invocation, &ZYL::Devices::IFileHandler::UnregisterTempFile,
+                         "unregistered %s (the file stays)\n");
 }
 
 int RunClear(Context& context, const Invocation& invocation) {

@@ -49,9 +49,14 @@ enum class RootProblem {
     Unreadable,   // it cannot be opened or examined
 };
 
-// What the problem is, said as the system's own users say it, to follow "it " in a message
-// (POSIX: "is a symbolic link"; Win32 names junctions and access rules instead).
-const wchar_t* DescribeRootProblem(RootProblem problem) noexcept;
+// The words for the problems that each system's users name in their own terms, to follow
+// "it " in a message (POSIX: "is a symbolic link"; Win32 names junctions and access rules).
+struct RootProblemWords {
+    const wchar_t* link;
+    const wchar_t* otherOwner;
+    const wchar_t* openToOthers;
+};
+extern const RootProblemWords kRootProblemWords;
 
 // A directory of temporary storage held open, so that what is done in it stays in it when
 // its path is changed from outside. POSIX holds a descriptor and works relative to it;
