@@ -122,6 +122,35 @@ std::string JsonList(const std::vector<std::wstring>& paths) {
     return "[" + list + "]";
 }
 
+// The handler for a command that takes no operands; null, with the command's exit status
+// in status, when operands were given or no module is loaded.
+ZYL::Devices::IFileHandler* HandlerWithoutOperands(Context& context, const Invocation& invocation,
+                                                   int& status) {
+    if (!invocation.Operands().empty()) {
+        status = CheckOperands(invocation, 0);
+        return nullptr;
+    }
+    ZYL::Devices::IFileHandler* handler = context.Handler();
+    if (!handler)
+        status = kNoModule;
+    return handler;
+}
+
+// register and unregister: one path, handed to the handler's list call, then told.
+int RunListChange(Context& context, const Invocation& invocation,
+                  void (ZYL::Devices::IFileHandler::*change)(const KString&), const char* told) {
+    const Arguments& arguments = invocation.Operands();
+    if (arguments.size() != 1)
+        return arguments.empty() ? BadUsage(invocation, "missing operand")
+                                 : CheckOperands(invocation, 1);
+    ZYL::Devices::IFileHandler* handler = context.Handler();
+    if (!handler)
+        return kNoModule;
+    (handler->*change)(KString(arguments[0].c_str()));
+    Note(invocation, told, Shown(arguments[0]).c_str());
+    return kDone;
+}
+
 } // namespace
 
 int RunSweep(Context& context, const Invocation& invocation) {
@@ -180,12 +209,10 @@ int RunSweep(Context& context, const Invocation& invocation) {
 }
 
 int RunTempDir(Context& context, const Invocation& invocation) {
-    const Arguments& arguments = invocation.Operands();
-    if (!arguments.empty())
-        return CheckOperands(invocation, 0);
-    ZYL::Devices::IFileHandler* handler = context.Handler();
+    int status = kDone;
+    ZYL::Devices::IFileHandler* handler = HandlerWithoutOperands(context, invocation, status);
     if (!handler)
-        return kNoModule;
+        return status;
     KString* directory = handler->GetActivatedTempDir();
     if (!directory) {
         std::fprintf(stderr, "zylhost: tempdir: no activated directory (no temp root?)\n");
@@ -196,12 +223,10 @@ int RunTempDir(Context& context, const Invocation& invocation) {
 }
 
 int RunTempFile(Context& context, const Invocation& invocation) {
-    const Arguments& arguments = invocation.Operands();
-    if (!arguments.empty())
-        return CheckOperands(invocation, 0);
-    ZYL::Devices::IFileHandler* handler = context.Handler();
+    int status = kDone;
+    ZYL::Devices::IFileHandler* handler = HandlerWithoutOperands(context, invocation, status);
     if (!handler)
-        return kNoModule;
+        return status;
     KString name;
     if (!handler->TempFileName(name)) {
         std::fprintf(stderr, "zylhost: tempfile: no temporary file could be made\n");
@@ -210,25 +235,6 @@ int RunTempFile(Context& context, const Invocation& invocation) {
     std::printf("%s\n", Text(name).c_str());
     return kDone;
 }
-
-namespace {
-
-// register and unregister: one path, handed to the handler's list call, then told.
-int RunListChange(Context& context, const Invocation& invocation,
-                  void (ZYL::Devices::IFileHandler::*change)(const KString&), const char* told) {
-    const Arguments& arguments = invocation.Operands();
-    if (arguments.size() != 1)
-        return arguments.empty() ? BadUsage(invocation, "missing operand")
-                                 : CheckOperands(invocation, 1);
-    ZYL::Devices::IFileHandler* handler = context.Handler();
-    if (!handler)
-        return kNoModule;
-    (handler->*change)(KString(arguments[0].c_str()));
-    Note(invocation, told, Shown(arguments[0]).c_str());
-    return kDone;
-}
-
-} // namespace
 
 int RunRegister(Context& context, const Invocation& invocation) {
     return RunListChange(context, invocation, &ZYL::Devices::IFileHandler::RegisterTempFile,
@@ -241,12 +247,10 @@ int RunUnregister(Context& context, const Invocation& invocation) {
 }
 
 int RunClear(Context& context, const Invocation& invocation) {
-    const Arguments& arguments = invocation.Operands();
-    if (!arguments.empty())
-        return CheckOperands(invocation, 0);
-    ZYL::Devices::IFileHandler* handler = context.Handler();
+    int status = kDone;
+    ZYL::Devices::IFileHandler* handler = HandlerWithoutOperands(context, invocation, status);
     if (!handler)
-        return kNoModule;
+        return status;
     handler->Clear();
     Note(invocation, "cleared: registered files and the activated directory deleted\n");
     return kDone;
