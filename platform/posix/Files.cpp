@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClosingThread.h"
 #include "FileFill.h"
 #include "Handles.h"
 #include "LinkEnd.h"
@@ -197,7 +198,6 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     case Part::Failed:
         return false;
     }
-    old.Reset();
     // Not flushed to the disk before the rename: the rename shows other processes, and a
     // process killed at any moment, either the old file or the whole new one, since both
     // live in the kernel's cache. An fsync would add the disk's write time to every copy,
@@ -211,8 +211,12 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
         KeptFailure kept; // the host learns why the copy failed, not how the cleanup went
         part.Reset();
         unlinkat(place.directory, partPath.Text(), 0);
+        return false;
     }
-    return copied;
+    // The old file lost its last name to the rename and is released with its last
+    // descriptor, which the closing thread closes while the caller goes on.
+    posix::CloseOnClosingThread(old);
+    return true;
 }
 
 } // namespace zyl::platform
