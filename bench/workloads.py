@@ -441,12 +441,14 @@ def all_workloads(driver, work, scale):
         verify=small_copied,
         note="DoFileCopy replaces each target: a new file beside it, given the old one's owner "
              "and attributes where they differ, filled by the kernel and renamed over the "
-             "target. 13 calls a copy: openat and fstat of the source and of the target, the "
-             "new file's exclusive openat and fstat (the owner it got), flistxattr of the "
-             "target, one copy_file_range of the length that fstat gave, fchmod, renameat and "
-             "three closes; the kernel's work for the new file, the rename and the old file's "
-             "release takes most of the time. The C loop truncates and writes the target in "
-             "place (6 calls), which a failure would leave cut."))
+             "target. 12 calls a copy: openat and fstat of the source and of the target, "
+             "flistxattr of the target, the new file's exclusive openat (with the source's "
+             "permission bits where the target has no attributes) and fstat (the owner and bits "
+             "it got), one copy_file_range of the length that fstat gave, renameat and three "
+             "closes; fchmod only where the umask took bits. The old file's last close, where "
+             "the kernel releases it, runs on a thread of the module's beside the next copy "
+             "(a futex call or so every few copies). The C loop truncates and writes the target "
+             "in place (6 calls), which a failure would leave cut."))
 
     # Binary streams.
     total = max(1 << 20, int((256 << 20) * scale)) & ~0xFFFF

@@ -28,11 +28,9 @@ constexpr std::size_t kStackSize = 64 * 1024;
 // still close a file, and finds the thread ended.
 struct Closing {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a descriptor came, or the end
-    pthread_cond_t closed = PTHREAD_COND_INITIALIZER; // nothing waits or is being closed
+    pthread_cond_t work = PTHREAD_COND_INITIALIZER; // descriptors came, or the end
     int waiting[kMostWaiting] = {};
     int count = 0;         // descriptors in waiting
-    bool closing = false;  // the thread closes what it took from waiting
     bool running = false;  // a thread runs and looks at waiting again before it ends
     bool joinable = false; // thread was started and is not joined yet
     bool ending = false;   // the process ends or the library is unloaded
@@ -53,14 +51,11 @@ void* Run(void*) {
             for (int i = 0; i < taken; ++i)
                 files[i] = c.waiting[i];
             c.count = 0;
-            c.closing = true;
             pthread_mutex_unlock(&c.lock);
             for (int i = 0; i < taken; ++i)
                 close(files[i]);
             pthread_mutex_lock(&c.lock);
-            c.closing = false;
         }
-        pthread_cond_broadcast(&c.closed);
         if (c.ending || idleLooks == kIdleLooks)
             break;
         timespec until{};
@@ -113,9 +108,12 @@ void AfterForkInChild() {
     Closing& c = gClosing;
     for (; c.count > 0; --c.count)
         close(c.waiting[c.count - 1]);
-    c.closing = false;
     c.running = false;
     c.joinable = false;
+    // The condition still counts the parent's thread among its waiters, and a signal would
+    // wait for it to leave: the child's condition starts afresh. The lock is the forking
+    // thread's own, taken before the fork.
+    pthread_cond_init(&c.work, nullptr);
     pthread_mutex_unlock(&c.lock);
 }
 
@@ -157,16 +155,6 @@ void CloseOnClosingThread(ScopedDescriptor& file) noexcept {
     }
     pthread_mutex_unlock(&c.lock);
     file.Reset(); // not handed over: closed here
-}
-
-void WaitForClosingThread() noexcept {
-    Closing& c = gClosing;
-    pthread_mutex_lock(&c.lock);
-    if (c.count > 0)
-        pthread_cond_signal(&c.work);
-    while (c.running && (c.count > 0 || c.closing))
-        pthread_cond_wait(&c.closed, &c.lock);
-    pthread_mutex_unlock(&c.lock);
 }
 
 } // namespace zyl::platform::posix

@@ -16,7 +16,4 @@ namespace zyl::platform::posix {
 // A forked child closes what waited in its copy and starts a thread of its own when needed.
 void CloseOnClosingThread(ScopedDescriptor& file) noexcept;
 
-// Returns once every descriptor handed over before the call is closed.
-void WaitForClosingThread() noexcept;
-
 } // namespace zyl::platform::posix

@@ -63,12 +63,16 @@ bool PartNameBeside(const char* target, Utf8Text& part) {
     return true;
 }
 
-// Gives the new file every extended attribute of the old one (access lists among them).
-// False when one cannot be read or set; a file system without attributes has none to lose.
-bool CarryAttributes(int from, int to) {
-    ssize_t listed = flistxattr(from, nullptr, 0);
-    if (listed <= 0)
-        return listed == 0 || errno == ENOTSUP;
+// The size of the list of the old file's extended attribute names (access lists among
+// them): 0 when it has none or its file system keeps none, -1 when it cannot be read.
+ssize_t AttributeListSize(int file) {
+    ssize_t listed = flistxattr(file, nullptr, 0);
+    return listed < 0 && errno == ENOTSUP ? 0 : listed;
+}
+
+// Gives the new file every extended attribute of the old one, whose list of names takes
+// listed bytes. False when one cannot be read or set.
+bool CarryAttributes(int from, int to, ssize_t listed) {
     char* names = static_cast<char*>(std::malloc(static_cast<std::size_t>(listed)));
     bool ok = names != nullptr;
     if (ok)
@@ -87,14 +91,22 @@ bool CarryAttributes(int from, int to) {
     return ok;
 }
 
-// Gives the new file the old one's owner and group, where they differ from what it got.
-bool CarryOwner(int to, const struct stat& old) {
-    struct stat made;
-    if (fstat(to, &made) != 0)
-        return false;
+// Gives the new file the old one's owner and group, where they differ from what it got
+// (made). False when the owner cannot be given.
+bool CarryOwner(int to, const struct stat& made, const struct stat& old) {
     if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
         return true;
     return fchown(to, old.st_uid, old.st_gid) == 0;
+}
+
+// The permission bits that the new file is made with, for a copy that ends with bits: its
+// group and others may do only what both may do at the end. Until the copy is renamed, its
+// group may still be this process's and not the target's, and a descriptor opened then
+// stays open; with these bits no one but its owner opens it then to do more than everyone
+// may do with the finished copy. The usual bits (0644, 0755) are their own.
+unsigned MadeWith(unsigned bits) {
+    unsigned both = (bits >> 3) & bits & 07;
+    return (bits & 0700) | (both << 3) | both;
 }
 
 // The copy that writes the target's own file: its old content goes first, so a failure part
@@ -118,19 +130,35 @@ bool CopyInPlace(int from, ScopedDescriptor& out, const struct stat& source,
 // What making the new file beside the target came to.
 enum class Part { Made, Refused, Failed };
 
-// Makes the new file that will replace the target, exclusively, private until it is whole,
-// with the old target's owner, group and extended attributes when there is an old target.
+// Makes the new file that will replace the target, exclusively, with the old target's owner,
+// group and extended attributes when there is an old target. It is made with MadeWith the
+// bits that the copy gives it (permissions), or its owner's alone when the target has
+// attributes to carry (an access list may keep out whom the bits let in). modeLeft tells
+// that the copy must still set its permission bits (fchmod): they differ from what it got.
 // Refused when the directory takes no new file, or when something of the old target cannot
 // be carried over: the caller then copies in place.
 Part MakePart(Utf8Text& partPath, const Place& target, const struct stat* old, int oldFile,
-              ScopedDescriptor& part) {
+              unsigned permissions, ScopedDescriptor& part, bool& modeLeft) {
+    ssize_t listed = old ? AttributeListSize(oldFile) : 0;
+    if (listed < 0)
+        return Part::Refused;
     if (!PartNameBeside(target.name, partPath))
         return Part::Failed;
-    part.Reset(posix::MakeUniqueFileAt(target.directory, partPath.Resize(partPath.Length())));
+    unsigned made = listed > 0 ? 0600 : MadeWith(permissions);
+    part.Reset(posix::MakeUniqueFileAt(target.directory, partPath.Resize(partPath.Length()), made));
     if (!part.IsValid())
         return errno == EACCES || errno == EPERM || errno == EROFS ? Part::Refused : Part::Failed;
-    if (!old || (CarryOwner(part.Get(), *old) && CarryAttributes(oldFile, part.Get())))
+    // Without an old target, fstat could only tell what the umask took: the bits are set.
+    modeLeft = true;
+    if (!old)
         return Part::Made;
+    struct stat entry;
+    if (fstat(part.Get(), &entry) == 0 && CarryOwner(part.Get(), entry, *old) &&
+        (listed == 0 || CarryAttributes(oldFile, part.Get(), listed))) {
+        // Carrying an access list sets the bits too; a new owner leaves them as they are.
+        modeLeft = listed > 0 || (entry.st_mode & 0777) != permissions;
+        return Part::Made;
+    }
     part.Reset();
     unlinkat(target.directory, partPath.Text(), 0);
     return Part::Refused;
@@ -188,7 +216,10 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
 
     Utf8Text partPath;
     ScopedDescriptor part;
-    switch (MakePart(partPath, place, exists ? &targetEntry : nullptr, old.Get(), part)) {
+    unsigned permissions = sourceEntry.st_mode & 0777;
+    bool modeLeft = true;
+    switch (MakePart(partPath, place, exists ? &targetEntry : nullptr, old.Get(), permissions, part,
+                     modeLeft)) {
     case Part::Made:
         break;
     case Part::Refused:
@@ -204,7 +235,7 @@ bool CopyOneFile(const wchar_t* source, const wchar_t* target) noexcept {
     // which cp does not pay; and ext4 starts writing a file back when it is renamed over
     // another (auto_da_alloc), which covers the crash of the machine as far as cp does.
     bool copied = posix::FillFrom(in.Get(), part.Get(), sourceEntry) &&
-                  fchmod(part.Get(), sourceEntry.st_mode & 0777) == 0 &&
+                  (!modeLeft || fchmod(part.Get(), permissions) == 0) &&
                   close(part.Release()) == 0 &&
                   renameat(place.directory, partPath.Text(), place.directory, place.name) == 0;
     if (!copied) {

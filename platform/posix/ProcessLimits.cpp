@@ -3,15 +3,12 @@
 #include <dirent.h>
 #include <sys/resource.h>
 
-#include "ClosingThread.h"
 #include "Handles.h"
 #include "common/RuntimeHeap.h"
 
 namespace zyl::platform {
 
 int OpenHandleCount() noexcept {
-    // A descriptor on its way to the closing thread is one the caller gave back.
-    posix::WaitForClosingThread();
     posix::ScopedDirectoryStream listing(opendir("/proc/self/fd"));
     if (!listing.IsValid())
         return -1;

@@ -39,7 +39,7 @@ std::uint64_t Seed() {
 
 } // namespace
 
-int MakeUniqueFileAt(int directory, char* path) noexcept {
+int MakeUniqueFileAt(int directory, char* path, unsigned permissions) noexcept {
     std::size_t length = std::strlen(path);
     if (length < kUniqueLength || std::strcmp(path + length - kUniqueLength, "XXXXXX") != 0) {
         errno = EINVAL;
@@ -52,7 +52,8 @@ int MakeUniqueFileAt(int directory, char* path) noexcept {
         std::uint64_t letters = bits;
         for (std::size_t i = 0; i < kUniqueLength; ++i, letters /= sizeof kLetters - 1)
             unique[i] = kLetters[letters % (sizeof kLetters - 1)];
-        int file = openat(directory, path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int file = openat(directory, path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                          static_cast<mode_t>(permissions & 0777));
         if (file >= 0 || errno != EEXIST)
             return file;
     }

@@ -7,6 +7,7 @@
 
 #include "ZYLFileHandler.h"
 #include "filehandler/FileSystemSupport.h"
+#include "support/Faults.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -100,6 +101,62 @@ TEST_F(FileOpsTest, DoFileCopyCarriesThePermissionBits) {
     fs::permissions(At(L"script"), wanted);
     ASSERT_TRUE(Copy(L"script", L"target"));
     EXPECT_EQ(fs::status(At(L"target")).permissions(), wanted);
+}
+
+// The copy ends with the source's permission bits whatever the umask takes from a new file,
+// whether a target was there and whether it had more to carry than its owner.
+TEST_F(FileOpsTest, DoFileCopyGivesTheSourcesBitsWhateverTheUmask) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX permission bits";
+#endif
+    enum class Target { None, Plain, WithAttribute };
+    struct Row {
+        const char* label;
+        unsigned source; // permission bits
+        unsigned mask;   // umask during the copy
+        Target target;
+    };
+    const Row rows[] = {
+        {"bits the umask leaves alone", 0754, 022, Target::Plain},
+        {"bits the umask would take", 0666, 022, Target::Plain},
+        {"a private umask", 0644, 077, Target::Plain},
+        {"a source more private than its target", 0600, 022, Target::Plain},
+        {"a group that may do more than others", 0640, 022, Target::Plain},
+        {"others that may do more than the group", 0604, 022, Target::Plain},
+        {"no target", 0640, 027, Target::None},
+        {"a target with an extended attribute", 0666, 0, Target::WithAttribute},
+    };
+    std::string skipped;
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::wstring source = L"source" + std::to_wstring(index);
+        std::wstring target = L"target" + std::to_wstring(index++);
+        WriteFile(source, "new");
+        fs::permissions(At(source), static_cast<fs::perms>(row.source));
+        if (row.target != Target::None) {
+            WriteFile(target, "old");
+            fs::permissions(At(target), static_cast<fs::perms>(0644));
+        }
+        std::string why;
+        if (row.target == Target::WithAttribute &&
+            !zyltest::SetExtendedAttribute(At(target), "user.zyltest", "kept", &why)) {
+            skipped += std::string("; ") + row.label + ": " + why;
+            continue;
+        }
+        {
+            zyltest::ScopedUmask mask(row.mask);
+            ASSERT_TRUE(Copy(source, target));
+        }
+        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(fs::status(At(target)).permissions(), static_cast<fs::perms>(row.source));
+        if (row.target == Target::WithAttribute) {
+            EXPECT_EQ(zyltest::ExtendedAttribute(At(target), "user.zyltest"),
+                      std::optional<std::string>("kept"));
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "rows not run" << skipped;
 }
 
 class FindFilesTest : public FileOpsTest {

@@ -108,6 +108,19 @@ bool SetExtendedAttribute(const std::filesystem::path& file, const std::string& 
 std::optional<std::string> ExtendedAttribute(const std::filesystem::path& file,
                                              const std::string& name);
 
+// Sets the process's file mode creation mask for the holder's lifetime and puts the old one
+// back afterwards. POSIX only: Windows has no such mask, and the holder does nothing there.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask);
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+    ~ScopedUmask();
+
+private:
+    [[maybe_unused]] unsigned mOld = 0;
+};
+
 // A file's owner and group as numbers; Windows reports none.
 struct Owner {
     long user = -1;

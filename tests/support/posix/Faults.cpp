@@ -177,6 +177,12 @@ std::optional<std::string> ExtendedAttribute(const fs::path& file, const std::st
     return std::string(value, static_cast<std::size_t>(size));
 }
 
+ScopedUmask::ScopedUmask(unsigned mask) : mOld(umask(static_cast<mode_t>(mask))) {}
+
+ScopedUmask::~ScopedUmask() {
+    umask(static_cast<mode_t>(mOld));
+}
+
 Owner OwnerOf(const fs::path& file) {
     struct stat entry;
     if (lstat(file.c_str(), &entry) != 0)

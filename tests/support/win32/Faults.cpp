@@ -67,6 +67,10 @@ bool MakeSocket(const fs::path&, std::string* why) {
     return false;
 }
 
+ScopedUmask::ScopedUmask(unsigned) {}
+
+ScopedUmask::~ScopedUmask() = default;
+
 bool SetExtendedAttribute(const fs::path&, const std::string&, const std::string&,
                           std::string* why) {
     if (why)

@@ -5,8 +5,7 @@
 namespace zyl::platform {
 
 // The number of handles the process holds open: on POSIX its file descriptors, on Win32
-// its kernel handles, once the descriptors that POSIX closes on a thread of its own are
-// closed. -1 when it cannot be had (wine keeps no count). A leak shows as a
+// its kernel handles. -1 when it cannot be had (wine keeps no count). A leak shows as a
 // count that grows.
 int OpenHandleCount() noexcept;
 
