@@ -17,6 +17,19 @@
 namespace zyltest {
 namespace {
 
+// Builds with ThreadSanitizer, which cannot follow a forked child that starts a thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // More than the closing thread lets wait at a time, so that some are closed by the caller.
 constexpr int kTargets = 100;
 
@@ -75,9 +88,9 @@ TEST_F(CopyReleaseTest, EveryReplacedTargetsDescriptorIsClosed) {
 TEST_F(CopyReleaseTest, ChildrenForkedWhileAnotherThreadCopiesCopyAsWell) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no fork";
-#elif defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer ends a child of a threaded process that starts a thread";
 #else
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer ends a child of a threaded process that starts a thread";
     constexpr int kForks = 20;
     MakeTargets(L"parent");
     for (int fork = 0; fork < kForks; ++fork)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "ZYLDevices.h"
 #include "ZYLObjects.h"
@@ -48,6 +49,9 @@ TEST(UnloadTest, UnloadingTheModuleRightAfterCopiesLeavesNoThreadOfIt) {
         Write(scratch / ("source" + std::to_string(i)), "new");
         Write(scratch / ("target" + std::to_string(i)), "old");
     }
+    // ThreadSanitizer starts a thread of its own with the program's first: that one is
+    // counted before.
+    std::thread([] {}).join();
     int threads = zyltest::ThreadCount();
     {
         zyl::platform::LoadedModule module;
