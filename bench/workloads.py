@@ -295,10 +295,13 @@ def all_workloads(driver, work, scale):
             expect={"found": 1.0 if hit else 0.0},
             note="FindFile reads each entry through the virtual ShaderPath; the name and each "
                  "list entry are in the system's bytes already (the name once per search, an "
-                 "entry once per change of its list), so a try copies the two into one buffer "
+                 "entry once per change of its list), and the name stands at the end of the "
+                 "search's one buffer, so a try copies only its entry, right before the name, "
                  "before its one faccessat, whose answer comes straight back to the search's "
                  "loop; only a text with a \".\" or \"..\" step is resolved first. The C "
-                 "loop follows a final link, FindFile does not."))
+                 "loop follows a final link, FindFile does not; FindFile asks with the "
+                 "process's effective user (AT_EACCESS), the C loop with the real user, for "
+                 "which the kernel checks each try whether it must put on other credentials."))
 
     # Making directories with their parents.
     count = _scaled(10_000, scale)

@@ -68,12 +68,4 @@ void EncodedSearchPaths::Reset(const ListOfStrings& list) noexcept {
         mInStep = Append(list.mData[i]);
 }
 
-const zyl::platform::SearchText* EncodedSearchPaths::Find(const ListOfStrings& list, int index,
-                                                          const KString& entry) const noexcept {
-    if (!mInStep || list.mCount != mCount || index < 0 || index >= mCount ||
-        &list.mData[index] != &entry)
-        return nullptr;
-    return mTexts[index];
-}
-
 } // namespace ZYL::Devices

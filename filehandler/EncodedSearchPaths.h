@@ -27,7 +27,12 @@ public:
     // The encoding of the entry at index, when entry is the list's own string there and its
     // encoding is known; null otherwise.
     const zyl::platform::SearchText* Find(const ListOfStrings& list, int index,
-                                          const KString& entry) const noexcept;
+                                          const KString& entry) const noexcept {
+        if (!mInStep || list.mCount != mCount || index < 0 || index >= mCount ||
+            &list.mData[index] != &entry)
+            return nullptr;
+        return mTexts[index];
+    }
 
 private:
     void Clear() noexcept;

@@ -48,7 +48,7 @@ class Search {
 public:
     Search(ZYLFileHandler& handler, const KString& name, IFindFileObserver* observer)
         : mHandler(handler), mName(name), mObserver(observer) {
-        mNameText.Assign(name.ToChars()); // a name not taken in goes the general way
+        mCandidate.SetName(name.ToChars());
     }
 
     Outcome Absolute() { return Try(FindFileStage::AbsoluteName, KString()); }
@@ -113,8 +113,7 @@ private:
 
     Outcome TryEncoded(FindFileStage stage, const KString& directory,
                        const zyl::platform::SearchText& encoded) {
-        zyl::platform::TryResult result =
-            mCandidate.Exists(encoded, directory.ToChars(), mNameText, mName.ToChars());
+        zyl::platform::TryResult result = mCandidate.Exists(encoded, directory.ToChars());
         if (result == zyl::platform::TryResult::Failed)
             return Outcome::Failed;
         bool exists = result == zyl::platform::TryResult::Found;
@@ -134,7 +133,6 @@ private:
     ZYLFileHandler& mHandler;
     const KString& mName;
     IFindFileObserver* mObserver;
-    zyl::platform::SearchText mNameText;
     zyl::platform::SearchCandidate mCandidate;
     KString mFound;
 };

@@ -34,8 +34,26 @@ TryResult SearchCandidate::ExistsAsWhole(const wchar_t* directoryText,
     return exists ? TryResult::Found : TryResult::Missing;
 }
 
-bool SearchCandidate::Grow(std::size_t needed) noexcept {
-    return GrowBlock(mBuffer, mCapacity, needed, kFirstCapacity);
+void SearchCandidate::SetName(const wchar_t* nameText) noexcept {
+    mNameText = nameText ? nameText : L"";
+    mName.Assign(mNameText); // a name not taken in goes the general way
+    mNameRewritten = true;
+}
+
+bool SearchCandidate::PlaceName(std::size_t directorySize) noexcept {
+    // A zero as wide as the widest system unit ends the text on every platform. The room and
+    // the units' sizes are all even, so a joined text of wide units starts on a unit's
+    // boundary.
+    std::size_t tail = mName.mSize + sizeof(wchar_t);
+    if (directorySize > static_cast<std::size_t>(-1) - tail ||
+        !GrowBlock(mBuffer, mCapacity, directorySize + tail, kFirstCapacity))
+        return false;
+    mNameAt = mCapacity - tail;
+    if (mName.mSize)
+        std::memcpy(mBuffer + mNameAt, mName.mUnits, mName.mSize);
+    std::memset(mBuffer + mNameAt + mName.mSize, 0, sizeof(wchar_t));
+    mNameRewritten = false;
+    return true;
 }
 
 } // namespace zyl::platform

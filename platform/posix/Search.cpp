@@ -17,10 +17,17 @@ namespace zyl::platform {
 
 namespace {
 
+// The lookup of an entry itself: a final link is not followed, so a dangling one is an entry
+// too. The process's effective user and groups decide whether the path's directories may be
+// searched, as they do for lstat, for the enumeration that a wildcard takes and for every
+// open of what a search found; the real user's, which faccessat takes by default, could
+// find what the process cannot open, or miss what it can. The effective ones are also the
+// credentials the call already holds, so it puts on none for the lookup.
+constexpr int kEntryLookupFlags = AT_SYMLINK_NOFOLLOW | AT_EACCESS;
+
 // Whether the platform finds an entry for a path of the system's bytes whose "." and ".."
-// steps are resolved. One lookup of the entry itself; a final link is not followed, so a
-// dangling one is an entry too. Only its existence is asked for, so nothing is copied out
-// as lstat would.
+// steps are resolved. One lookup of the entry itself; only its existence is asked for, so
+// nothing is copied out as lstat would.
 bool ResolvedEntryExists(const char* bytes, std::size_t length) {
     const char* slash = std::strrchr(bytes, '/');
     if (std::strpbrk(slash ? slash + 1 : bytes, "*?")) {
@@ -29,7 +36,7 @@ bool ResolvedEntryExists(const char* bytes, std::size_t length) {
         DirectoryEnumeration matches;
         return FromSystemBytes(bytes, length, pattern) && matches.Start(pattern.Text());
     }
-    return faccessat(AT_FDCWD, bytes, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    return faccessat(AT_FDCWD, bytes, F_OK, kEntryLookupFlags) == 0;
 }
 
 // Whether a part of the text between separators, its first and last parts among them, is
@@ -94,7 +101,7 @@ int SearchCandidate::PlainEntryLookup(char* units, bool hasDotStep) noexcept {
     // the join made, so no wildcard needs looking for. The system's answer is the result,
     // so that its call is the last thing done here.
     if (!hasDotStep)
-        return faccessat(AT_FDCWD, units, F_OK, AT_SYMLINK_NOFOLLOW);
+        return faccessat(AT_FDCWD, units, F_OK, kEntryLookupFlags);
     return ResolvedEntryExists(units, posix::ResolveStepsByText(units)) ? 0 : -1;
 }
 

@@ -111,6 +111,31 @@ TEST_F(FindFileJoinTest, EveryChangeOfAListIsSearchedAsItStands) {
     }
 }
 
+// A try whose candidate holds a "." or ".." step resolves it in the joined text: the tries
+// after it still join the name as it reads, whether the step was the name's or an entry's.
+TEST_F(FindFileJoinTest, AStepResolvedInOneTryLeavesTheNextTriesWhole) {
+    struct Row {
+        const char* label;
+        std::vector<std::wstring> entries;
+        std::wstring name;
+    };
+    const Row rows[] = {
+        {"a step back in the name", {L"a/", L"b/", L"c/"}, L"sub/../x.fx"},
+        {"a step in place in the name", {L"a/", L"b/", L"c/"}, L"./x.fx"},
+        {"steps in the entries before the match", {L"a/sub/../", L"b/./", L"c/"}, L"x.fx"},
+        {"a long entry with a step, then a short one",
+         {L"a/" + std::wstring(600, L'n') + L"/../", L"c/"},
+         L"x.fx"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        D::ZYLFileHandler handler;
+        for (const std::wstring& entry : row.entries)
+            handler.AddShaderPath(KAt(entry));
+        EXPECT_EQ(Find(handler, row.name, D::FindInShaderPaths), NativePath(At(L"c/x.fx")));
+    }
+}
+
 // A derived class's entry is its own string, searched as its text reads.
 TEST_F(FindFileJoinTest, AnEntryThatADerivedClassGivesIsSearchedAsItReads) {
     class Redirected : public D::ZYLFileHandler {

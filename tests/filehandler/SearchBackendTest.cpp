@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "filehandler/FindFileSupport.h"
+#include "support/AccountRun.h"
+#include "support/Faults.h"
 #include "zyl/platform/Search.h"
 
 namespace {
@@ -65,6 +67,58 @@ TEST_F(SearchBackendTest, ALinkIsAnEntryOfItsOwnEvenWhenDangling) {
     EXPECT_TRUE(Exists(L"dir/dangling"));
     EXPECT_TRUE(Exists(L"dir/dang*"));
     EXPECT_FALSE(Exists(L"nowhere"));
+#endif
+}
+
+struct SplitUsersCase {
+    const char* users;
+    zyltest::AccountIs account;
+    bool reached; // whether the process may search the administrator's closed directory
+};
+
+// A search answers for the process as the opens of what it finds will: where the real and
+// the effective user differ, the effective one decides whether a directory may be searched,
+// for a plain name, a wildcard and a search-path try alike.
+TEST_F(SearchBackendTest, TheEffectiveUserDecidesWhatALookupReaches) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a process has one user on Windows, not a real and an effective one";
+#else
+    std::optional<zyltest::Owner> other = zyltest::OtherAccount();
+    if (!other)
+        GTEST_SKIP() << "no second account here";
+    if (!zyltest::RunningAsAdministrator())
+        GTEST_SKIP() << "a second user in one process needs administrator rights";
+    WriteFile(L"closed/x.fx");
+    std::filesystem::permissions(At(L"closed"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    const SplitUsersCase cases[] = {
+        {"nobody real, the administrator effective", zyltest::AccountIs::RealUser, true},
+        {"the administrator real, nobody effective", zyltest::AccountIs::EffectiveUser, false},
+    };
+    enum Answer { Scratch = 1, Plain = 2, Wildcard = 4, Searched = 8 };
+    for (const SplitUsersCase& c : cases) {
+        SCOPED_TRACE(c.users);
+        std::string why;
+        int answers = zyltest::RunWithAccountAs(
+            *other, c.account,
+            [this] {
+                ZYL::Devices::ZYLFileHandler handler;
+                handler.AddShaderPath(ZYL::Objects::KString(At(L"closed/").c_str()));
+                ZYL::Objects::KString name(L"x.fx");
+                bool searched =
+                    zyltest::TakeResult(handler.FindFile(&name, ZYL::Devices::FindInShaderPaths)) !=
+                    L"(null)";
+                return (Exists(L"dir/basic.fx") ? Scratch : 0) |
+                       (Exists(L"closed/x.fx") ? Plain : 0) |
+                       (Exists(L"closed/x.*") ? Wildcard : 0) | (searched ? Searched : 0);
+            },
+            &why);
+        ASSERT_GE(answers, 0) << why;
+        EXPECT_TRUE(answers & Scratch) << "the account reaches the scratch directory";
+        EXPECT_EQ((answers & Plain) != 0, c.reached) << "a plain path";
+        EXPECT_EQ((answers & Wildcard) != 0, c.reached) << "a wildcard";
+        EXPECT_EQ((answers & Searched) != 0, c.reached) << "a search-path try";
+    }
 #endif
 }
 

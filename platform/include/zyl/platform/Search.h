@@ -70,8 +70,9 @@ private:
 // What a try found out.
 enum class TryResult { Missing, Found, Failed };
 
-// The tries of one search: each joins a directory and a name in one buffer that is kept
-// from try to try.
+// The tries of one search for one name: each joins a directory and the name in one buffer
+// that is kept from try to try. The name's units stay at the buffer's end from try to try,
+// so that a try copies only its directory, into the room right before them.
 class SearchCandidate {
 public:
     SearchCandidate() noexcept = default;
@@ -79,33 +80,34 @@ public:
     SearchCandidate& operator=(const SearchCandidate&) = delete;
     ~SearchCandidate();
 
+    // Takes the name that every try joins to its directory, before the first try. The text
+    // stays the caller's, unchanged, for as long as the tries go on. A name that cannot be
+    // taken in (memory) sends every try the general way, which gives the same answer.
+    void SetName(const wchar_t* nameText) noexcept;
+
     // Whether EntryExists holds for the directory's text followed directly by the name's:
-    // directoryText and nameText are the texts that the two were made from. Failed only
-    // when memory runs out before the answer could be had. Inline, and the system's answer
-    // comes straight back to the caller's loop: on processors whose return predictions the
-    // kernel clears on every way back from a system call, each frame between the call and
-    // the loop costs a mispredicted return per try.
-    TryResult Exists(const SearchText& directory, const wchar_t* directoryText,
-                     const SearchText& name, const wchar_t* nameText) noexcept {
+    // directoryText is the text that the directory was made from. Failed only when memory
+    // runs out before the answer could be had. Inline, and the system's answer comes
+    // straight back to the caller's loop: on processors whose return predictions the kernel
+    // clears on every way back from a system call, each frame between the call and the loop
+    // costs a mispredicted return per try.
+    TryResult Exists(const SearchText& directory, const wchar_t* directoryText) noexcept {
         // The joined text's last component is the name's, or the directory's tail with the
         // name when the name has no separator of its own.
-        bool plain = directory.mReady && name.mReady && !name.mLastIsSpecial &&
-                     !name.mEndIsSpecial && (name.mHasSeparator || !directory.mLastIsSpecial) &&
-                     !(directory.mClosesWithByteUnit && name.mOpensWithByteUnit);
+        bool plain = directory.mReady && mName.mReady && !mName.mLastIsSpecial &&
+                     !mName.mEndIsSpecial && (mName.mHasSeparator || !directory.mLastIsSpecial) &&
+                     !(directory.mClosesWithByteUnit && mName.mOpensWithByteUnit);
         if (!plain)
-            return ExistsAsWhole(directoryText, nameText);
-        // A zero as wide as the widest system unit ends the text on every platform.
-        std::size_t needed = directory.mSize + name.mSize + sizeof(wchar_t);
-        if (needed > mCapacity && !Grow(needed))
+            return ExistsAsWhole(directoryText, mNameText);
+        if ((directory.mSize > mNameAt || mNameRewritten) && !PlaceName(directory.mSize))
             return TryResult::Failed;
+        char* joined = mBuffer + mNameAt - directory.mSize;
         if (directory.mSize)
-            std::memcpy(mBuffer, directory.mUnits, directory.mSize);
-        if (name.mSize)
-            std::memcpy(mBuffer + directory.mSize, name.mUnits, name.mSize);
-        std::memset(mBuffer + directory.mSize + name.mSize, 0, sizeof(wchar_t));
-        return PlainEntryLookup(mBuffer, directory.mHasDotStep || name.mHasDotStep) == 0
-                   ? TryResult::Found
-                   : TryResult::Missing;
+            std::memcpy(joined, directory.mUnits, directory.mSize);
+        bool hasDotStep = directory.mHasDotStep || mName.mHasDotStep;
+        // Resolving the steps rewrites the joined text, the name's units among them.
+        mNameRewritten = hasDotStep;
+        return PlainEntryLookup(joined, hasDotStep) == 0 ? TryResult::Found : TryResult::Missing;
     }
 
 private:
@@ -113,18 +115,25 @@ private:
     // could not be taken in: the joined text goes the general way.
     static TryResult ExistsAsWhole(const wchar_t* directoryText, const wchar_t* nameText) noexcept;
 
-    // Makes the buffer hold at least needed bytes. False when memory runs out.
-    bool Grow(std::size_t needed) noexcept;
+    // Makes room for a directory of directorySize bytes before the name and writes the
+    // name's units and a terminating zero at the buffer's end. False when memory runs out.
+    bool PlaceName(std::size_t directorySize) noexcept;
 
     // The platform's lookup of a joined path in the system's form, zero-terminated, whose
     // last component is a plain entry name: 0 when the entry exists, as the system's own
-    // lookup answers, which it gives back as it is. It may rewrite the buffer as it resolves
+    // lookup answers, which it gives back as it is. It may rewrite the text as it resolves
     // the path's "." and ".." steps (POSIX), which it does only when hasDotStep says there
     // may be one.
     static int PlainEntryLookup(char* units, bool hasDotStep) noexcept;
 
+    SearchText mName;
+    const wchar_t* mNameText = L"";
     char* mBuffer = nullptr; // the C runtime's memory; grows, never shrinks
     std::size_t mCapacity = 0;
+    // Where the name's units begin in mBuffer, which is also the room for a directory
+    // before them; none before the first try.
+    std::size_t mNameAt = 0;
+    bool mNameRewritten = true; // the name is to be written (again) before the next try
 };
 
 } // namespace zyl::platform
