@@ -17,17 +17,19 @@
 namespace zyltest {
 namespace {
 
-// Builds with ThreadSanitizer, which cannot follow a forked child that starts a thread.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
+// Builds with a sanitizer whose runtime does not survive this fork: ThreadSanitizer ends a
+// forked child that starts a thread, and AddressSanitizer's allocator stays locked in a child
+// forked while another thread allocates, so the child's first new thread waits for good.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkUnderSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kForkUnderSanitizer = true;
 #else
-constexpr bool kThreadSanitizer = false;
+constexpr bool kForkUnderSanitizer = false;
 #endif
 #else
-constexpr bool kThreadSanitizer = false;
+constexpr bool kForkUnderSanitizer = false;
 #endif
 
 // More than the closing thread lets wait at a time, so that some are closed by the caller.
@@ -89,8 +91,9 @@ TEST_F(CopyReleaseTest, ChildrenForkedWhileAnotherThreadCopiesCopyAsWell) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no fork";
 #else
-    if (kThreadSanitizer)
-        GTEST_SKIP() << "ThreadSanitizer ends a child of a threaded process that starts a thread";
+    if (kForkUnderSanitizer)
+        GTEST_SKIP() << "the sanitizer's runtime cannot start a thread in a child forked while "
+                        "other threads run";
     constexpr int kForks = 20;
     MakeTargets(L"parent");
     for (int fork = 0; fork < kForks; ++fork)
