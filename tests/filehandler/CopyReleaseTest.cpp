@@ -10,27 +10,13 @@
 #include <vector>
 
 #include "filehandler/CopyFixture.h"
+#include "support/Sanitizers.h"
 #include "support/posix/ForkedChild.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
 
 namespace zyltest {
 namespace {
-
-// Builds with a sanitizer whose runtime does not survive this fork: ThreadSanitizer ends a
-// forked child that starts a thread, and AddressSanitizer's allocator stays locked in a child
-// forked while another thread allocates, so the child's first new thread waits for good.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kForkUnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr bool kForkUnderSanitizer = true;
-#else
-constexpr bool kForkUnderSanitizer = false;
-#endif
-#else
-constexpr bool kForkUnderSanitizer = false;
-#endif
 
 // More than the closing thread lets wait at a time, so that some are closed by the caller.
 constexpr int kTargets = 100;
@@ -91,7 +77,10 @@ TEST_F(CopyReleaseTest, ChildrenForkedWhileAnotherThreadCopiesCopyAsWell) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no fork";
 #else
-    if (kForkUnderSanitizer)
+    // ThreadSanitizer ends a forked child that starts a thread, and AddressSanitizer's
+    // allocator stays locked in a child forked while another thread allocates, so that the
+    // child's first new thread waits for good.
+    if (kThreadSanitizer || kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's runtime cannot start a thread in a child forked while "
                         "other threads run";
     constexpr int kForks = 20;

@@ -24,6 +24,7 @@
 #include "support/AccountRun.h"
 #include "support/Faults.h"
 #include "support/PassingHandler.h"
+#include "support/Sanitizers.h"
 #include "support/Scratch.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/ProcessLimits.h"
@@ -51,19 +52,6 @@ using zyltest::StartLinkSwaps;
 constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
-#endif
-
-// Builds with ThreadSanitizer, which bounds how deep calls may nest on one thread.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
 #endif
 
 // The path through which the system takes any length: on Windows the "\\?\" form.
@@ -609,7 +597,7 @@ TEST_F(TreeDeleteTest, AHundredThousandLevelChainGoesThroughADerivedHandler) {
     // ThreadSanitizer keeps a record of at most 65,536 nested calls per thread, of which
     // each level of a derived walk takes three, and a thread's 64 MiB of stack holds more
     // levels than that: under it, the chain stops short of that record's end.
-    const int depth = kThreadSanitizer ? 16000 : 100000;
+    const int depth = zyltest::kThreadSanitizer ? 16000 : 100000;
     RunDepthCases(
         {
             {"a derived handler from a 128 KiB stack", true, depth, true, 0},

@@ -2,22 +2,16 @@
 
 #include "ZYLFileHandler.h"
 #include "support/ModuleFixture.h"
+#include "support/ModulePath.h"
 #include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Module.h"
 
 namespace {
 
 using ZYL::Objects::HeapOperators;
+using zyltest::ModulePath;
 
 class PluginTest : public zyltest::ModuleFixture {};
-
-std::wstring ModulePath() {
-    zyl::platform::WideText exe;
-    EXPECT_TRUE(zyl::platform::ExecutablePath(exe));
-    std::wstring path = exe.Text();
-    path.erase(path.find_last_of(L"/\\") + 1);
-    return path + zyl::platform::ModuleFileName(L"ZYLFileHandler");
-}
 
 TEST_F(PluginTest, TheModuleExportsBothEntriesUnderPlainNames) {
     zyl::platform::LoadedModule module;

@@ -12,24 +12,17 @@
 
 #include "ZYLDevices.h"
 #include "ZYLObjects.h"
+#include "support/ModulePath.h"
 #include "support/Threads.h"
-#include "zyl/platform/FileSystem.h"
 #include "zyl/platform/Module.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ZYL::Objects::KString;
+using zyltest::ModulePath;
 
 constexpr int kCopies = 40;
-
-std::wstring ModulePath() {
-    zyl::platform::WideText exe;
-    EXPECT_TRUE(zyl::platform::ExecutablePath(exe));
-    std::wstring path = exe.Text();
-    path.erase(path.find_last_of(L"/\\") + 1);
-    return path + zyl::platform::ModuleFileName(L"ZYLFileHandler");
-}
 
 void Write(const fs::path& file, const char* content) {
     std::ofstream(file, std::ios::binary) << content;
