@@ -1,4 +1,5 @@
 #include "support/Faults.h"
+#include "support/Sanitizers.h"
 #include "support/posix/ForkedChild.h"
 
 #include <fcntl.h>
@@ -240,19 +241,7 @@ bool ForbidNewThreads(std::string* why) {
 
 // Whether a sanitizer runs in this program: it reserves shadow memory that an address
 // space limit would leave no room for.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZYL_TEST_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZYL_TEST_SANITIZED
-#endif
-#ifdef ZYL_TEST_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = kAddressSanitizer || kThreadSanitizer;
 
 namespace {
 
